@@ -1,0 +1,71 @@
+// The resource manager.
+//
+// A resource module is a compiled Windows resource image (.res) that a module carries.
+// Resources are found by type (a number, or a name such as "STRS"), number and
+// language. One module is the active one; string lists and dialogs are read from it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using RSModuleId = int32_t;
+constexpr RSModuleId kRSNoModule = -1;
+constexpr int16_t kRSActiveModule = -2;    // RSGetIndString: read from the active module
+constexpr uint16_t kRSLangEnUS = 0x0409;
+constexpr uint16_t kRSAnyLanguage = 0xFFFF;
+
+// Standard numeric resource types.
+constexpr uint16_t kRTBitmap = 2;
+constexpr uint16_t kRTIcon = 3;
+constexpr uint16_t kRTGroupIcon = 14;
+constexpr uint16_t kRTVersion = 16;
+
+// What a module hands to RSAddModule: its .res image, which must stay valid while
+// the module is registered, and a name for messages.
+struct RSModuleImage {
+    const void* data;
+    uint32_t size;
+    const char* name;
+};
+
+// A resource type: a name (non-empty) or a number.
+struct RSType {
+    std::string name;
+    uint16_t number = 0;
+    static RSType Named(const char* n) { return RSType{n, 0}; }
+    static RSType Numbered(uint16_t n) { return RSType{std::string(), n}; }
+};
+
+struct RSResource {
+    RSType type;
+    std::string nameText;   // empty when numbered
+    uint16_t number = 0;
+    uint16_t language = 0;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+// Registers a module; returns its id, or kRSNoModule when the image is not a valid
+// .res image (the reason goes to the debug output).
+RSModuleId RSAddModule(const RSModuleImage* image);
+void RSRemoveModule(RSModuleId id);
+RSModuleId RSGetActiveModule();
+RSModuleId RSSetActiveModule(RSModuleId id);  // returns the previously active module
+
+// Copies string `index` (from 1) of STRS list `listId` of `module` (kRSActiveModule:
+// the active one) into `buffer`, whole, with its zero byte. A missing list or index
+// gives an empty string and false.
+bool RSGetIndString(char* buffer, int16_t listId, int16_t index, int16_t module, int32_t);
+
+// Finds a resource; language kRSAnyLanguage takes the first of any language.
+// Returns null when there is none.
+const RSResource* RSFindResource(RSModuleId module, const RSType& type, uint16_t number,
+                                 uint16_t language = kRSAnyLanguage);
+
+// Every resource of a module in image order.
+void RSForEachResource(RSModuleId module, const std::function<void(const RSResource&)>& visit);
+
+// Parses a .res image; false with a reason when it is malformed.
+bool RSParseImage(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error);

@@ -1,0 +1,118 @@
+// What the user sees and answers: the host installs one UI driver, and the dialog
+// library and the host's own dialogs go through it. All texts are Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KV {
+
+struct AlertView {
+    int16_t kind = 0;                        // -1 error, -2 warning, -3 note
+    std::optional<std::string> title, largeText, smallText;
+    std::vector<std::string> buttons;        // the present button texts, in order
+};
+
+struct DialogItemView {
+    int16_t number = 0;
+    int16_t kind = 0;                        // 1 button, 5 popup, 13 static text, 15 separator
+    int16_t style = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    std::string text;                        // buttons and static texts
+    std::vector<std::string> entries;        // popups
+    int16_t selectedEntry = 0;               // popups: from 1, 0 none
+};
+
+struct DialogView {
+    int16_t resourceId = 0;
+    int16_t width = 0, height = 0;
+    std::string title;
+    std::vector<DialogItemView> items;
+};
+
+struct DialogAction {
+    enum Kind { Click, Select } kind = Click;
+    int16_t item = -1;                       // Click -1: the close box (cancel)
+    int16_t entry = 0;                       // Select: the popup entry, from 1
+};
+
+class UiDriver {
+public:
+    virtual ~UiDriver() = default;
+    // Returns the button chosen, from 1.
+    virtual int16_t ShowAlert(const AlertView& alert) = 0;
+    // The next thing the user does in an open dialog.
+    virtual DialogAction NextDialogAction(const DialogView& dialog) = 0;
+    virtual void DialogClosed(const DialogView& dialog, int16_t result) = 0;
+    // The host's save dialog for a library part: false when cancelled.
+    virtual bool AskFileName(const std::string& title, const std::string& proposedName,
+                             std::string* chosenName) = 0;
+};
+
+// The driver in use; without one, alerts answer 1, dialogs are cancelled and file
+// names are refused.
+void SetUiDriver(UiDriver* driver);
+UiDriver* GetUiDriver();
+
+// Everything a scripted driver showed, in order.
+struct UiEvent {
+    enum Kind { Alert, Dialog, FileName, Unanswered } kind = Alert;
+    AlertView alert;                         // Alert
+    DialogView dialog;                       // Dialog: as last shown
+    std::vector<DialogAction> actions;       // Dialog: what the script did
+    int16_t result = 0;                      // Alert: button; Dialog: result; FileName: 1 chosen, 0 cancelled
+    std::string proposedName, chosenName;    // FileName
+    std::string note;                        // Unanswered: what was asked when no answer was left or it did not fit
+};
+
+// Answers from a list, one per question:
+//   alerts:      "button N" or "button <text>"        (none left: button 1)
+//   dialogs:     "select <entry text>", "select #N", "click N", "click <button text>",
+//                "cancel" (a click on -1)              (none left: cancel)
+//   file names:  "name <file name>", "cancel"         (none left: cancel)
+// Answers are UTF-8; the driver converts them to Windows-1252.
+class ScriptedUiDriver : public UiDriver {
+public:
+    ScriptedUiDriver() = default;
+    explicit ScriptedUiDriver(std::deque<std::string> answers) : answers_(std::move(answers)) {}
+
+    void AddAnswer(const std::string& answer) { answers_.push_back(answer); }
+    size_t AnswersLeft() const { return answers_.size(); }
+    const std::vector<UiEvent>& Events() const { return events_; }
+    void ClearEvents() { events_.clear(); }
+    // The events as readable UTF-8 text, one block per event.
+    std::string Transcript() const;
+
+    int16_t ShowAlert(const AlertView& alert) override;
+    DialogAction NextDialogAction(const DialogView& dialog) override;
+    void DialogClosed(const DialogView& dialog, int16_t result) override;
+    bool AskFileName(const std::string& title, const std::string& proposedName,
+                     std::string* chosenName) override;
+
+private:
+    std::deque<std::string> answers_;
+    std::vector<UiEvent> events_;
+    bool dialogOpen_ = false;
+};
+
+// Draws alerts and dialogs as text (UTF-8) and reads every choice from the keyboard.
+class TerminalUiDriver : public UiDriver {
+public:
+    TerminalUiDriver(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+    int16_t ShowAlert(const AlertView& alert) override;
+    DialogAction NextDialogAction(const DialogView& dialog) override;
+    void DialogClosed(const DialogView& dialog, int16_t result) override;
+    bool AskFileName(const std::string& title, const std::string& proposedName,
+                     std::string* chosenName) override;
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+};
+
+} // namespace KV
