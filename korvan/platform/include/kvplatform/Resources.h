@@ -51,6 +51,8 @@ struct RSResource {
 // .res image (the reason goes to the debug output).
 RSModuleId RSAddModule(const RSModuleImage* image);
 void RSRemoveModule(RSModuleId id);
+// The registered module whose image name is `name`, or kRSNoModule.
+RSModuleId RSFindModule(const char* name);
 RSModuleId RSGetActiveModule();
 RSModuleId RSSetActiveModule(RSModuleId id);  // returns the previously active module
 

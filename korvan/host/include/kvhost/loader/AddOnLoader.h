@@ -1,0 +1,76 @@
+// Opening an add-on module and driving its lifecycle.
+//
+// The loader opens the file with dlopen, takes the two exported functions, hands the
+// add-on the host call table, and calls the lifecycle entry points through the record
+// the add-on filled. It also serves the registration slots 10, 17, 31 and 250 and keeps
+// what they received, and reads the files the add-on embeds (FLDR 128 and its FILE
+// resources) from the add-on's resource module.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvan/sdk/HostCallTable.h"
+#include "kvplatform/Resources.h"
+
+namespace kvhost {
+
+struct EmbeddedFile {
+    std::string name;              // Windows-1252, as listed in FLDR 128
+    std::vector<uint8_t> bytes;    // the file, without the FILE resource's length word
+};
+
+class LoadedAddOn {
+public:
+    // Opens `path`. Null with a message when it is not a loadable module, lacks an
+    // export or reports an interface version other than 0x000A0001.
+    static std::unique_ptr<LoadedAddOn> Open(const std::string& path, std::string* error);
+    ~LoadedAddOn();  // dlclose
+
+    LoadedAddOn(const LoadedAddOn&) = delete;
+    LoadedAddOn& operator=(const LoadedAddOn&) = delete;
+
+    // Hands over `table`, with the registration slots filled in by the loader.
+    int32_t SetImportedFuncAddrs(kvsdk::HostCallTable table);
+    int32_t QueryAddOn(kvsdk::AddOnInfoRecord* info);
+    int32_t RegisterMenus();
+    int32_t StartAddOn(int32_t token);
+    int32_t StopAddOn();
+
+    const std::string& Path() const { return path_; }
+    int32_t Token() const { return token_; }
+    const kvsdk::ExportedEntryRecord& Entries() const { return entries_; }
+
+    // What the registration slots received.
+    const std::vector<kvsdk::MenuRegistration>& Menus() const { return menus_; }
+    kvsdk::MenuHandlerProc MenuHandler() const { return menuHandler_; }
+    int32_t MenuHandlerListId() const { return menuHandlerListId_; }
+    kvsdk::NotificationHandlerProc NotificationHandler() const { return notificationHandler_; }
+    int32_t NotificationMask() const { return notificationMask_; }
+
+    // The add-on's resource module (registered by the add-on when it was loaded), or
+    // kRSNoModule.
+    RSModuleId ResourceModule() const { return resModule_; }
+    // The files of FLDR 128; false with a message when the list or a file is malformed.
+    bool EmbeddedFiles(std::vector<EmbeddedFile>* files, std::string* error) const;
+
+private:
+    LoadedAddOn() = default;
+    friend struct RegistrationSlots;
+
+    std::string path_;
+    void* library_ = nullptr;
+    kvsdk::ExportedEntryRecord entries_{};
+    kvsdk::SetImportedFuncAddrsProc setImported_ = nullptr;
+    int32_t token_ = 0;
+    std::vector<kvsdk::MenuRegistration> menus_;
+    kvsdk::MenuHandlerProc menuHandler_ = nullptr;
+    int32_t menuHandlerListId_ = 0;
+    kvsdk::NotificationHandlerProc notificationHandler_ = nullptr;
+    int32_t notificationMask_ = 0;
+    RSModuleId resModule_ = kRSNoModule;
+};
+
+} // namespace kvhost

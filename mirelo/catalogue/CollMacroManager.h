@@ -1,0 +1,94 @@
+// The add-on's picture of the loaded library: the catalogue of container subtypes with
+// their collection macros and member components, and the three flags that govern the
+// host's nested calls into the add-on. One object exists from StartAddOn to StopAddOn.
+//
+// The operations are implemented where their subsystem lives: the catalogue and the
+// refresh in catalogue/, the script texts and the collection macro update in scripts/,
+// the save command in command/.
+#pragma once
+
+#include <cstdint>
+
+#include "catalogue/Vektor.h"
+#include "korvan/sdk/Records.h"
+
+namespace IO {
+class Location;
+}
+
+// One member component of a container subtype.
+struct LibPartMainData {
+    int32_t libIndex;     // 1-based library index
+    char fileName[32];    // with extension, at most 31 characters
+    char shortName[32];   // fileName without its last four characters
+
+    // Fills all three fields; a longer name keeps its first 31 characters.
+    LibPartMainData& Set(int32_t index, const char* name);
+};
+
+// A file name collected by the full refresh, for its duplicate check.
+struct SFileName {
+    char name[32];
+};
+
+// One catalogue entry: a container subtype and the collection macro it names.
+class SCollMacroId {
+public:
+    SCollMacroId();
+    ~SCollMacroId();
+    SCollMacroId(const SCollMacroId&) = delete;
+    SCollMacroId& operator=(const SCollMacroId& other);  // deep copy, members included
+
+    bool valid;              // usable; readers skip entries where it is clear
+    char collName[32];       // coll_name: the collection macro's file name
+    char typeName[32];       // the container subtype's name, shown in the type dialog
+    char collGuid[128];      // coll_guid: the collection macro's unique ID
+    char subtypeUnID[128];   // the container subtype's own unique ID
+    int32_t subtypeIndex;    // the container subtype's library index
+    TypVektor<LibPartMainData, StdAllokator> members;
+};
+
+// Library index of the next part from `start` on whose parent is `parentUnID`, or 0.
+int32_t FindNextSubtype(const char* parentUnID, int32_t start);
+
+class CCollMacroManager {
+public:
+    CCollMacroManager();
+    ~CCollMacroManager();
+    CCollMacroManager(const CCollMacroManager&) = delete;
+    CCollMacroManager& operator=(const CCollMacroManager&) = delete;
+
+    // ---- the catalogue ----
+    int16_t ScanContainers();
+    int32_t GetContainerCount() const { return containerCount; }
+    bool GetTypeName(uint32_t index, char* buffer) const;  // buffer: 32 bytes
+    bool TakeLibraryModified();
+
+    // ---- the library refresh ----
+    bool Refresh(int32_t libIndex);  // 0: the whole library
+
+    // ---- script texts ----
+    void BuildHeaderComment(char* header, const char* name);  // header: 160 bytes, zeroed
+    char* BuildEndPtText();
+    char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
+    char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
+    void ReplaceQuotedStrings(char* text, const char* name);
+    void ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section);  // areas: 1024 bytes, zeroed
+    bool SectionLacksText(const char* text, QBHandle section);
+
+    // ---- the collection macro update ----
+    enum UpdateResult : int { kWritten = 0, kUnchanged = 1, kFailed = 2, kCannotOverwrite = 3 };
+    int UpdateCollMacro(int32_t index);
+    bool UpdateEmptyCollMacro(int32_t index);
+    void UpdateAllCollMacros();
+
+    // ---- the save command ----
+    void SaveComponent(IO::Location location, int32_t index);
+    bool SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
+
+    TClassVektor<SCollMacroId, StdAllokator> collMacros;
+    int32_t containerCount;
+    bool writingSections;
+    bool saveInProgress;
+    bool libraryModified;
+};
