@@ -19,6 +19,7 @@ namespace kvhost {
 
 struct EmbeddedFile {
     std::string name;              // Windows-1252, as listed in FLDR 128
+    uint16_t number = 0;           // its FILE resource number ('GLUI' asks by it)
     std::vector<uint8_t> bytes;    // the file, without the FILE resource's length word
 };
 
