@@ -104,6 +104,7 @@ public:
 private:
     void RefreshAll();
     void RefreshPart(int32_t libIndex);
+    void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries
 };
 
 // Holds the catalogue's entries for the life of the object (see entriesInUse).
