@@ -93,6 +93,14 @@ TEST(LibPartFile, TemplateWritesBackByteForByte)
     EXPECT_EQ(EncodeAncestry(part.Ancestors()), part.Find(kvsdk::kSectAncestry)->content);
 }
 
+TEST(LibPartFile, TheModulesTemplateFileIsTheOneOfTheTables)
+{
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(MIRELO_SOURCE_DIR "/mirelo/resources/Mirelo-Vorlage.qbm", &file, &error)) << error;
+    EXPECT_EQ(file, TemplateBytes());
+}
+
 TEST(LibPartFile, EditedPartReadsBackTheSame)
 {
     LibPartFile part = ReadOrFail(TemplateBytes());
