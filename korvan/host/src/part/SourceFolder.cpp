@@ -60,6 +60,16 @@ void AddFault(std::string* faults, const std::string& fault)
 
 } // namespace
 
+bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name, UnID* unID)
+{
+    const std::string folded = Folded(name);
+    const auto it = std::find_if(known.begin(), known.end(), [&](const KnownPart& k) { return Folded(k.name) == folded; });
+    if (it == known.end())
+        return false;
+    *unID = it->unID;
+    return true;
+}
+
 bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error)
 {
     std::error_code ec;
@@ -116,11 +126,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
             *id = *sources[it->second].identity;
             return true;
         }
-        const auto it = std::find_if(known.begin(), known.end(), [&](const KnownPart& k) { return Folded(k.name) == folded; });
-        if (it == known.end())
-            return false;
-        *id = it->unID;
-        return true;
+        return FindKnownPart(known, name, id);
     };
     std::vector<std::vector<uint8_t>> built;
     for (const PartSource& source : sources) {

@@ -19,6 +19,9 @@ struct KnownPart {
     UnID unID;
 };
 
+// The unique ID of the part named `name` among `known`, letter case ignored.
+bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name, UnID* unID);
+
 // The parts of a .qbm file, or of every .qbm file below a folder. False with a message
 // when one cannot be read.
 bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error);
