@@ -75,7 +75,7 @@ public:
     char* BuildEndPtText();
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
-    void ReplaceQuotedStrings(char* text, const char* name);
+    void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
     void ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section);  // areas: 1024 bytes, zeroed
     bool SectionLacksText(const char* text, QBHandle section);
 
