@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalogue/CollMacroManager.h"
+#include "kvplatform/IO.h"
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
 #include "kvplatform/DG.h"
