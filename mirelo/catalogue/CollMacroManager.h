@@ -66,13 +66,16 @@ public:
 
     // ---- the library refresh ----
     bool Refresh(int32_t libIndex);  // 0: the whole library
+    // Runs the whole-library refresh that arrived while catalogue entries were in use,
+    // once, when nothing holds them any more.
+    void RunDeferredRebuild();
 
     // ---- script texts ----
     void BuildHeaderComment(char* header, const char* name);  // header: 160 bytes, zeroed
     char* BuildEndPtText();
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
-    void ReplaceQuotedStrings(char* text, const char* name);
+    void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
     void ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section);  // areas: 1024 bytes, zeroed
     bool SectionLacksText(const char* text, QBHandle section);
 
@@ -91,4 +94,30 @@ public:
     bool writingSections;
     bool saveInProgress;
     bool libraryModified;
+
+    // Work of the add-on's own that uses catalogue entries across host calls (which can
+    // notify) holds them with a CCatalogueEntriesInUse; a whole-library refresh that
+    // arrives meanwhile is deferred until the last hold has ended.
+    int32_t entriesInUse;
+    bool rebuildPending;
+
+private:
+    void RefreshAll();
+    void RefreshPart(int32_t libIndex);
+    void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries
+};
+
+// Holds the catalogue's entries for the life of the object (see entriesInUse).
+class CCatalogueEntriesInUse {
+public:
+    explicit CCatalogueEntriesInUse(CCollMacroManager& manager) : manager_(manager)
+    {
+        ++manager_.entriesInUse;
+    }
+    ~CCatalogueEntriesInUse() { --manager_.entriesInUse; }
+    CCatalogueEntriesInUse(const CCatalogueEntriesInUse&) = delete;
+    CCatalogueEntriesInUse& operator=(const CCatalogueEntriesInUse&) = delete;
+
+private:
+    CCollMacroManager& manager_;
 };

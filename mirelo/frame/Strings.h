@@ -1,6 +1,7 @@
 // The add-on's string lists, the cache of names and markers, and alerts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mirelo {
@@ -34,6 +35,14 @@ enum MessageString : int16_t {
     kMsgUnnamedComponent = 19,   // "Bestandteil ohne Namen"
 };
 
+// List 32511: the warning for a component file name too long for the catalogue.
+constexpr int16_t kListNameTooLong = 32511;
+enum NameTooLongString : int16_t {
+    kNameTooLongTitle = 1,   // "Warnung!"
+    kNameTooLongText = 2,
+    kNameTooLongButton = 3,  // "Anderen Namen wählen"
+};
+
 constexpr int16_t kNoString = -1;
 constexpr int kStringBufferLen = 256;  // holds the longest string of every list
 
@@ -45,6 +54,17 @@ enum CachedString : int {
     kCachedStartMarker = 3,  // "[MACRO_CALL"
     kCachedEndMarker = 4,    // "MACRO_CALL]"
 };
+
+// Fetches string `index` (from 1) of list `listId` from the active resource module
+// into `buffer`, never past `bufferSize` bytes: a string too long for the buffer is
+// cut. A missing list or string leaves the buffer empty and gives false.
+bool FetchString(char* buffer, size_t bufferSize, int16_t listId, int16_t index);
+
+template <size_t N>
+inline bool FetchString(char (&buffer)[N], int16_t listId, int16_t index)
+{
+    return FetchString(buffer, N, listId, index);
+}
 
 // The text of a cache slot (0 to 4). The first call loads all five from the active
 // resource module, which must be the add-on's; they are never reloaded.

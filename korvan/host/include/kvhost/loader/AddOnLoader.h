@@ -23,29 +23,39 @@ struct EmbeddedFile {
     std::vector<uint8_t> bytes;    // the file, without the FILE resource's length word
 };
 
+// Reads the embedded file list (FLDR 128) of resource module `module` and the FILE
+// resources it names. A module without a list has no files. False with a message that
+// names what is wrong when the list or a file is malformed or a file is missing.
+bool ReadEmbeddedFiles(RSModuleId module, std::vector<EmbeddedFile>* files, std::string* error);
+
 class LoadedAddOn {
 public:
     // Opens `path`. Null with a message when it is not a loadable module, lacks an
-    // export or reports an interface version other than 0x000A0001.
+    // export or an entry point, or reports an interface version other than 0x000A0001.
     static std::unique_ptr<LoadedAddOn> Open(const std::string& path, std::string* error);
     ~LoadedAddOn();  // dlclose
 
     LoadedAddOn(const LoadedAddOn&) = delete;
     LoadedAddOn& operator=(const LoadedAddOn&) = delete;
 
-    // Hands over `table`, with the registration slots filled in by the loader.
+    // Hands over `table`, with the registration slots 10, 17, 31 and 250 served by the
+    // loader. Slots 10 and 17 serve the add-on the loader is calling; slots 31 and 250
+    // the add-on started with the token they receive.
     int32_t SetImportedFuncAddrs(kvsdk::HostCallTable table);
     int32_t QueryAddOn(kvsdk::AddOnInfoRecord* info);
     int32_t RegisterMenus();
     int32_t StartAddOn(int32_t token);
     int32_t StopAddOn();
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return path_; }  // the real path it was opened by
     int32_t Token() const { return token_; }
     const kvsdk::ExportedEntryRecord& Entries() const { return entries_; }
 
     // What the registration slots received.
     const std::vector<kvsdk::MenuRegistration>& Menus() const { return menus_; }
+    // The values slot 17 received, one per call.
+    const std::vector<int32_t>& FinishedRegistrations() const { return finishedRegistrations_; }
+    // The handlers stay recorded until StopAddOn.
     kvsdk::MenuHandlerProc MenuHandler() const { return menuHandler_; }
     int32_t MenuHandlerListId() const { return menuHandlerListId_; }
     kvsdk::NotificationHandlerProc NotificationHandler() const { return notificationHandler_; }
@@ -67,6 +77,7 @@ private:
     kvsdk::SetImportedFuncAddrsProc setImported_ = nullptr;
     int32_t token_ = 0;
     std::vector<kvsdk::MenuRegistration> menus_;
+    std::vector<int32_t> finishedRegistrations_;
     kvsdk::MenuHandlerProc menuHandler_ = nullptr;
     int32_t menuHandlerListId_ = 0;
     kvsdk::NotificationHandlerProc notificationHandler_ = nullptr;

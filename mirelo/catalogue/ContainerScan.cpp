@@ -1,0 +1,205 @@
+// Finding the container subtypes: the direct subtypes of the add-on's template whose
+// coll_guid and coll_name name an existing collection macro.
+#include <cstring>
+
+#include "catalogue/CollMacroManager.h"
+#include "catalogue/LibPartRecords.h"
+#include "frame/Handles.h"
+#include "frame/HostServices.h"
+#include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvplatform/Texts.h"
+
+using namespace mirelo;
+
+namespace {
+
+constexpr int32_t kTemplateFileResource = 32500;
+
+bool SameUnID(const char* a, const char* b)
+{
+    return CHCompareASCII(a, b, kCHExact) == 0;
+}
+
+// Starts a subtype search for `parent` from library index `start`.
+void PrepareSubtypeSearch(kvsdk::LibPartRecord& record, const char* parent, int32_t start)
+{
+    ClearRecord(record);
+    CopyText(record.parentUnID, parent);
+    record.index = start;
+}
+
+// What the walk over a container subtype's parameters found.
+struct CollParams {
+    bool guidSeen = false;
+    bool guidEmpty = false;
+    bool nameSeen = false;
+    bool nameEmpty = false;
+    bool usable = false;
+    bool tooLong = false;  // a value does not fit its field; the part cannot name its macro
+
+    bool NameACollMacro() const
+    {
+        return guidSeen && nameSeen && !guidEmpty && !nameEmpty && !tooLong;
+    }
+};
+
+bool ParamNamed(const kvsdk::ParamRecord& param, const char* name)
+{
+    return CHCompareTexts(param.name, FieldTextLength(param.name), name, -1, kCHIgnoreCase, 0) == 0;
+}
+
+// Takes a text value into `field`. A value held in a handle (longer than the value area)
+// or longer than the field is not taken and marks the walk; returns false for an empty
+// value.
+template <size_t N>
+bool TakeValue(const kvsdk::ParamRecord& param, char (&field)[N], CollParams& found)
+{
+    if (param.valueKind == kvsdk::kValueHandle) {
+        found.tooLong = true;
+        return true;
+    }
+    const size_t length = strnlen(param.value.text, sizeof param.value.text);
+    if (length == 0)
+        return false;
+    if (length >= N)
+        found.tooLong = true;
+    else
+        CopyText(field, param.value.text);
+    return true;
+}
+
+// Walks the parameter list for coll_guid and coll_name, filling the entry's two fields.
+CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
+{
+    const char* guidName = GetCachedString(kCachedCollGuid);
+    const char* nameName = GetCachedString(kCachedCollName);
+    CollParams found;
+    // Never more records than the handle holds, whatever the count says.
+    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
+    const int32_t records = count < held ? count : held;
+    for (int32_t i = 0; i < records; ++i) {
+        const auto& param = reinterpret_cast<const kvsdk::ParamRecord*>(*list)[i];
+        if (ParamNamed(param, guidName)) {
+            if (!TakeValue(param, entry.collGuid, found))
+                found.guidEmpty = true;
+            found.guidSeen = true;
+        } else if (ParamNamed(param, nameName)) {
+            found.nameSeen = true;
+            if (!TakeValue(param, entry.collName, found))
+                found.nameEmpty = true;
+            else if (!found.guidEmpty)
+                found.usable = true;
+            if (found.guidSeen)
+                break;
+        }
+    }
+    return found;
+}
+
+// Fills `entry` from library part `index` when it names an existing collection macro.
+bool ReadContainer(int32_t index, SCollMacroId& entry)
+{
+    kvsdk::LibPartRecord part;
+    ClearRecord(part);
+    part.index = index;
+    const int32_t got = host::GetLibPart(&part);
+    const bool hasFile = part.location != nullptr;
+    DeleteLocation(part);
+    if (got != 0 || !hasFile)
+        return false;
+    EndRecordTexts(part);
+
+    double a = 0;
+    double b = 0;
+    int32_t count = 0;
+    QBHandle params = nullptr;
+    if (host::GetLibPartParams(index, &a, &b, &count, &params) != 0) {
+        ReleaseParamList(params);
+        return false;
+    }
+    CollParams found;
+    if (params != nullptr)
+        found = WalkCollParams(params, count, entry);
+    ReleaseParamList(params);
+    if (!found.NameACollMacro())
+        return false;
+
+    kvsdk::LibPartRecord macro;
+    ClearRecord(macro);
+    CopyText(macro.unID, entry.collGuid);
+    const int32_t searched = host::SearchLibPart(&macro);
+    DeleteLocation(macro);
+    if (searched != 0)
+        return false;
+    EndRecordTexts(macro);
+    if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0)
+        return false;
+
+    entry.valid = found.usable;
+    CopyText(entry.subtypeUnID, part.unID);
+    CopyText(entry.typeName, part.name);
+    entry.subtypeIndex = index;
+    return true;
+}
+
+} // namespace
+
+int32_t FindNextSubtype(const char* parentUnID, int32_t start)
+{
+    int32_t count = 0;
+    if (host::GetLibPartCount(&count) != 0 || start > count)
+        return 0;
+    kvsdk::LibPartRecord record;
+    PrepareSubtypeSearch(record, parentUnID, start);
+    for (;;) {
+        if (host::SearchLibPart(&record) != 0)
+            return 0;
+        DeleteLocation(record);
+        EndRecordTexts(record);
+        if (record.index > count)
+            return 0;
+        if (!SameUnID(record.parentUnID, parentUnID)) {
+            // A part further down the line of descent: search on after it.
+            if (record.index >= count)
+                return 0;
+            PrepareSubtypeSearch(record, parentUnID, record.index + 1);
+            continue;
+        }
+        if (!SameUnID(record.unID, parentUnID))
+            return record.index;
+        // The host reported the parent itself; the same request moves past it.
+    }
+}
+
+int16_t CCollMacroManager::ScanContainers()
+{
+    collMacros.Clear();
+    containerCount = 0;
+
+    int32_t count = 0;
+    if (host::GetLibPartCount(&count) != 0 || count < 1)
+        return 0;
+    char templateUnID[kvsdk::kUnIDLen] = {};
+    if (host::LibPartRequest(kvsdk::kOpGetLibPartUnID, kTemplateFileResource,
+                             reinterpret_cast<intptr_t>(templateUnID)) != 0)
+        return 0;
+    templateUnID[sizeof templateUnID - 1] = '\0';
+    if (templateUnID[0] == '\0')
+        return 0;
+
+    int32_t last = 0;
+    int32_t start = 0;
+    for (;;) {
+        const int32_t index = FindNextSubtype(templateUnID, start);
+        if (index > count || index <= last)
+            break;
+        start = index + 1;
+        last = index;
+        SCollMacroId entry;
+        if (ReadContainer(index, entry) && collMacros.Append(entry))
+            ++containerCount;
+    }
+    return int16_t(containerCount);
+}

@@ -1,0 +1,44 @@
+#include "catalogue/FileNameList.h"
+
+#include "kvplatform/Texts.h"
+
+CFileNameList::CFileNameList() : names_(10, 10)
+{
+    names_.Clear();
+}
+
+std::string CFileNameList::Key(const SFileName& name)
+{
+    // ASCII letters fold to lower case; every byte above ASCII, where the code page
+    // has letters of both cases, becomes one placeholder. The text comparison settles
+    // the names that share a key.
+    std::string key;
+    for (const char* c = name.name; c < name.name + sizeof name.name && *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x80)
+            key += char(0x80);
+        else if (byte >= 'A' && byte <= 'Z')
+            key += char(byte - 'A' + 'a');
+        else
+            key += char(byte);
+    }
+    return key;
+}
+
+bool CFileNameList::Contains(const SFileName& name) const
+{
+    const auto [first, last] = index_.equal_range(Key(name));
+    for (auto it = first; it != last; ++it)
+        if (CHCompareTexts(names_[it->second].name, -1, name.name, -1, kCHIgnoreCase, 0) == 0)
+            return true;
+    return false;
+}
+
+bool CFileNameList::Append(const SFileName& name)
+{
+    const uint32_t position = names_.Count();
+    if (!names_.Append(name))
+        return false;
+    index_.emplace(Key(name), position);
+    return true;
+}

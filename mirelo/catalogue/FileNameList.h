@@ -1,0 +1,29 @@
+// The file names a full refresh has collected, across all entries, for its duplicate
+// check. File names compare without regard to letter case.
+//
+// The names stand in a TypVektor as the refresh collects them; beside it an index by a
+// case-folded key keeps every look-up to the few names that can match, so a refresh of
+// a large library does linear work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "catalogue/CollMacroManager.h"
+
+class CFileNameList {
+public:
+    CFileNameList();
+
+    bool Contains(const SFileName& name) const;
+    // False when memory is short; the name is then not recorded.
+    bool Append(const SFileName& name);
+
+private:
+    // Equal for any two names that compare equal without regard to case.
+    static std::string Key(const SFileName& name);
+
+    TypVektor<SFileName, StdAllokator> names_;
+    std::unordered_multimap<std::string, uint32_t> index_;  // key -> position in names_
+};

@@ -1,0 +1,149 @@
+// Bringing the catalogue up to date after a library notification, then having every
+// collection macro rewritten from it.
+#include "catalogue/CollMacroManager.h"
+#include "catalogue/FileNameList.h"
+#include "catalogue/LibPartRecords.h"
+#include "frame/HostServices.h"
+#include "frame/TextBuffer.h"
+#include "korvan/sdk/FourCC.h"
+#include "korvan/sdk/ResultCodes.h"
+#include "kvplatform/Texts.h"
+
+using namespace mirelo;
+
+namespace {
+
+// Reads library part `index`; false when the host cannot report it or it has no file.
+// The record's location is deleted either way.
+bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part)
+{
+    ClearRecord(part);
+    part.index = index;
+    const int32_t got = host::GetLibPart(&part);
+    const bool hasFile = part.location != nullptr;
+    DeleteLocation(part);
+    EndRecordTexts(part);
+    return got == 0 && hasFile;
+}
+
+// The file name as the catalogue stores it: its first 31 characters. Names are
+// compared in this form, so a longer name still matches the member it gave.
+SFileName StoredFileName(const kvsdk::LibPartRecord& part)
+{
+    SFileName name;
+    CopyText(name.name, part.fileName);
+    return name;
+}
+
+bool SameFileName(const char* a, const char* b)
+{
+    return CHCompareTexts(a, -1, b, -1, kCHIgnoreCase, 0) == 0;
+}
+
+} // namespace
+
+bool CCollMacroManager::Refresh(int32_t libIndex)
+{
+    // A refresh nested in the add-on's own work keeps the flag the outer one reports.
+    const bool nested = entriesInUse > 0;
+    if (!nested)
+        libraryModified = false;
+    if (saveInProgress)
+        return true;
+    if (libIndex == 0) {
+        if (nested) {
+            rebuildPending = true;
+            return true;
+        }
+        rebuildPending = false;
+        RefreshAll();
+    } else {
+        RefreshPart(libIndex);
+    }
+    RunDeferredRebuild();
+    return true;
+}
+
+void CCollMacroManager::RunDeferredRebuild()
+{
+    // Notifications that arrive during the rebuild's own update defer once more.
+    while (rebuildPending && entriesInUse == 0) {
+        rebuildPending = false;
+        RefreshAll();
+    }
+}
+
+void CCollMacroManager::UpdateHoldingEntries()
+{
+    CCatalogueEntriesInUse hold(*this);
+    UpdateAllCollMacros();
+}
+
+void CCollMacroManager::RefreshAll()
+{
+    ScanContainers();
+    if (containerCount == 0)
+        return;
+    CFileNameList collected;
+    int32_t count = 0;
+    host::GetLibPartCount(&count);
+
+    for (uint32_t e = 0; e < collMacros.Count(); ++e) {
+        SCollMacroId& entry = collMacros[e];
+        int32_t last = 0;
+        int32_t start = 0;
+        for (;;) {
+            const int32_t index = FindNextSubtype(entry.subtypeUnID, start);
+            if (index > count || index <= last)
+                break;
+            start = index + 1;
+            last = index;
+            kvsdk::LibPartRecord part;
+            if (!ReadPartWithFile(index, part))
+                continue;
+            const SFileName name = StoredFileName(part);
+            if (collected.Contains(name))
+                continue;
+            LibPartMainData member;
+            member.Set(index, part.fileName);
+            entry.members.Append(member);
+            collected.Append(name);
+        }
+    }
+    UpdateHoldingEntries();
+}
+
+void CCollMacroManager::RefreshPart(int32_t libIndex)
+{
+    if (containerCount == 0 && ScanContainers() < 1)
+        return;
+    kvsdk::LibPartRecord part;
+    ClearRecord(part);
+    part.index = libIndex;
+    const int32_t got = host::GetLibPart(&part);
+    DeleteLocation(part);
+    if (got != 0)
+        return;
+    EndRecordTexts(part);
+
+    SCollMacroId* container = nullptr;
+    for (uint32_t e = 0; e < collMacros.Count() && container == nullptr; ++e) {
+        const int32_t same = host::LibPartRequest(
+            kvsdk::kOpCompareUnIDs, reinterpret_cast<intptr_t>(collMacros[e].subtypeUnID),
+            reinterpret_cast<intptr_t>(part.parentUnID));
+        if (same == 0 || same == kvsdk::kErrSamePartOtherRevision)
+            container = &collMacros[e];
+    }
+    if (container != nullptr) {
+        const SFileName name = StoredFileName(part);
+        bool known = false;
+        for (const LibPartMainData& member : container->members)
+            known = known || SameFileName(member.fileName, name.name);
+        if (!known) {
+            LibPartMainData member;
+            member.Set(libIndex, part.fileName);
+            container->members.Append(member);
+        }
+    }
+    UpdateHoldingEntries();
+}

@@ -1,0 +1,29 @@
+#include "catalogue/NotificationHandler.h"
+
+#include "catalogue/CollMacroManager.h"
+#include "frame/AddOnState.h"
+#include "frame/HostServices.h"
+#include "korvan/sdk/FourCC.h"
+#include "korvan/sdk/HostCallTable.h"
+
+namespace mirelo {
+
+int32_t NotificationHandler(int32_t code, int32_t param)
+{
+    if (code != kvsdk::kLibraryNotification)
+        return 0;
+    const bool wholeLibrary = param == 0;
+    if (wholeLibrary)
+        host::LibraryRequest(kvsdk::kOpLibPartsChanged, 0, 0);
+    if (gManager != nullptr) {
+        CActiveAddOnResources active;
+        gManager->Refresh(param);
+    }
+    if (wholeLibrary) {
+        const bool modified = gManager != nullptr && gManager->TakeLibraryModified();
+        host::LibraryRequest(kvsdk::kOpLibPartsChanged, 1, modified ? 1 : 0);
+    }
+    return 0;
+}
+
+} // namespace mirelo

@@ -1,0 +1,103 @@
+// The add-on's two exports and the four lifecycle entry points the host reaches
+// through the record that GetExportedFuncAddrs fills.
+#include <utility>
+
+#include "catalogue/CollMacroManager.h"
+#include "catalogue/NotificationHandler.h"
+#include "command/MenuHandler.h"
+#include "frame/AddOnState.h"
+#include "frame/HostServices.h"
+#include "frame/Strings.h"
+#include "korvan/sdk/HostCallTable.h"
+#include "korvan/sdk/ResultCodes.h"
+#include "kvplatform/DG.h"
+#include "kvplatform/Memory.h"
+
+#define MIRELO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace mirelo {
+namespace {
+
+using namespace kvsdk;
+
+constexpr int32_t kDescribed = 2;  // QueryAddOn: the record holds the name and description
+constexpr int32_t kMenuCode = 15;
+
+int32_t QueryAddOn(AddOnInfoRecord* info)
+{
+    if (!gInitialised || info == nullptr || info->request != 0)
+        return 0;
+    CActiveAddOnResources active;
+    FetchString(info->name, kListAddOnInfo, 1);
+    FetchString(info->description, kListAddOnInfo, 2);
+    return kDescribed;
+}
+
+int32_t RegisterMenus()
+{
+    if (!gInitialised)
+        return kErrNotInitialised;
+    MenuRegistration registration;
+    BNClear(&registration, sizeof registration);
+    registration.menuListId = kListMenuText;
+    registration.promptListId = kListMenuPrompt;
+    registration.menuCode = kMenuCode;
+    registration.extra = nullptr;
+    const int32_t result = host::RegisterMenu(&registration);
+    host::FinishRegistration(0);
+    return result;
+}
+
+int32_t StartAddOn(int32_t token)
+{
+    if (!gInitialised)
+        return kErrNotInitialised;
+    gToken = token;
+    host::InstallMenuHandler(kListMenuText, &MenuHandler);
+    const int32_t result = host::InstallNotificationHandler(kLibraryNotification, &NotificationHandler);
+    // A second start keeps the catalogue object it has: there is only ever one.
+    if (gManager == nullptr)
+        gManager = new CCollMacroManager();
+    return result;
+}
+
+int32_t StopAddOn()
+{
+    if (!gInitialised)
+        return kErrNotInitialised;
+    int32_t result = kNoError;
+    try {
+        delete std::exchange(gManager, nullptr);
+    } catch (...) {
+        CActiveAddOnResources active;
+        ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped,
+                  kMsgOK, kNoString, kNoString);
+        result = kErrDeleteCatalogue;
+    }
+    gToken = 0;
+    return result;
+}
+
+} // namespace
+} // namespace mirelo
+
+MIRELO_EXPORT void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
+{
+    if (record == nullptr)
+        return;
+    BNClear(record, sizeof *record);
+    record->version = kvsdk::kInterfaceVersion;
+    record->queryAddOn = &mirelo::QueryAddOn;
+    record->registerMenus = &mirelo::RegisterMenus;
+    record->startAddOn = &mirelo::StartAddOn;
+    record->stopAddOn = &mirelo::StopAddOn;
+}
+
+MIRELO_EXPORT int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable* table)
+{
+    if (table == nullptr)
+        return kvsdk::kErrBadParameter;
+    mirelo::gHostCalls = *table;
+    mirelo::gInitialised = true;
+    return kvsdk::kNoError;
+}

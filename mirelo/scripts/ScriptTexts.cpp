@@ -1,0 +1,290 @@
+// The texts the add-on writes into a collection macro, the reading of the library
+// author's call template, and the test whether a section already holds a text.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/CollMacroManager.h"
+#include "frame/HostServices.h"
+#include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvplatform/Memory.h"
+#include "kvplatform/Texts.h"
+#include "scripts/TextBlocks.h"
+
+using namespace mirelo;
+using namespace mirelo::scripts;
+
+namespace {
+
+using Members = TypVektor<LibPartMainData, StdAllokator>;
+
+// The markers around the call template, copied from the string cache on the first
+// extraction and kept for the life of the module.
+char gStartMarker[32];
+char gEndMarker[32];
+bool gMarkersCopied = false;
+
+constexpr int kHeaderNameMax = 32;   // longer names are cut in the header comment
+constexpr int kValueLineLen = 64;    // one line of the value list, and the room per member
+
+constexpr const char kEndText[] = "\n\nend pt\n";
+constexpr const char kEmptyValueList[] = "\ndim pt[1]\npt[1]= \"\"\n";
+constexpr const char kConditionStart[] = "if qb_ptype= \"";
+constexpr const char kConditionEnd[] = "\" then\n";
+constexpr const char kDefaultCallStart[] = "\tcall \"";
+constexpr const char kDefaultCallEnd[] = "\" parameters A=A, B=B, ZZYZX=ZZYZX\n\tend\n";
+constexpr const char kEndif[] = "endif\n";
+
+constexpr int64_t Len(const char* literal) { return int64_t(std::char_traits<char>::length(literal)); }
+
+// A name field of a member, ended within its field whatever the record holds.
+struct FieldName {
+    explicit FieldName(const char (&field)[32]) { length = CopyText(text, field); }
+    char text[32];
+    int64_t length;
+};
+
+// The double quotes of a text: how many, and how many characters stand between the
+// two quotes of each pair (an odd last quote opens no pair).
+struct QuotedStrings {
+    int64_t quotes = 0;
+    int64_t contentLength = 0;
+
+    bool Replaceable() const { return quotes % 2 == 0; }
+    int64_t ReplacedLength(int64_t textLength, int64_t nameLength) const
+    {
+        return textLength - contentLength + quotes / 2 * nameLength;
+    }
+};
+
+QuotedStrings FindQuotedStrings(const char* text)
+{
+    QuotedStrings found;
+    const char* open = nullptr;
+    for (const char* quote = std::strchr(text, '"'); quote != nullptr; quote = std::strchr(quote + 1, '"')) {
+        ++found.quotes;
+        if (open == nullptr) {
+            open = quote;
+        } else {
+            found.contentLength += quote - open - 1;
+            open = nullptr;
+        }
+    }
+    return found;
+}
+
+// Appends `text` with the content of every quoted string replaced by `name`.
+void AppendReplaced(CTextSink& sink, const char* text, const char* name)
+{
+    for (;;) {
+        const char* open = std::strchr(text, '"');
+        const char* close = open != nullptr ? std::strchr(open + 1, '"') : nullptr;
+        if (close == nullptr) {
+            sink.Append(text);
+            return;
+        }
+        sink.Append(text, open - text + 1);
+        sink.Append(name);
+        sink.AppendChar('"');
+        text = close + 1;
+    }
+}
+
+void CopyMarkers()
+{
+    if (gMarkersCopied)
+        return;
+    CopyText(gStartMarker, GetCachedString(kCachedStartMarker));
+    CopyText(gEndMarker, GetCachedString(kCachedEndMarker));
+    gMarkersCopied = true;
+}
+
+const char* FindMarker(const char* marker, const char* text, int32_t length)
+{
+    if (marker[0] == '\0')
+        return nullptr;
+    return CHSearchSubstring(marker, text, length, kCHIgnoreCase, 0);
+}
+
+} // namespace
+
+void CCollMacroManager::BuildHeaderComment(char* header, const char* name)
+{
+    // A host that cannot tell its version leaves the record as it is: version 0.
+    kvsdk::ApplicationInfo info{};
+    host::ApplicationRequest(kvsdk::kOpApplicationInfo, reinterpret_cast<intptr_t>(&info), 0);
+    char version[32] = {};
+    std::snprintf(version, sizeof version, "%d", int(info.version));
+    char cutName[kHeaderNameMax + 1];
+    CopyText(cutName, name != nullptr ? name : "");
+
+    CTextSink sink(header, kHeaderAreaLen);
+    sink.Append("!\n!\tName\t: ");
+    sink.Append(cutName);
+    sink.Append("\n!\tVersion\t: ");
+    sink.Append(version);
+    sink.Append("\n!\tWritten by Mirelo Add-On\n!\n");
+}
+
+char* CCollMacroManager::BuildEndPtText()
+{
+    constexpr int64_t kSize = 16;
+    char* block = AllocateTextBlock(kSize);
+    if (block != nullptr)
+        CopyText(block, kSize, kEndText);
+    return block;
+}
+
+char* CCollMacroManager::BuildValueList(const Members& members)
+{
+    const int64_t n = members.Count();
+    if (n == 0) {
+        constexpr int64_t kSize = 32;
+        char* block = AllocateTextBlock(kSize);
+        if (block != nullptr)
+            CopyText(block, kSize, kEmptyValueList);
+        return block;
+    }
+    // No line is longer than its 64-byte line area, so n + 1 of them always fit.
+    const int64_t size = (n + 1) * kValueLineLen;
+    char* block = AllocateTextBlock(size);
+    if (block == nullptr)
+        return nullptr;
+    CTextSink sink(block, size);
+    char line[kValueLineLen];
+    std::snprintf(line, sizeof line, "\n\ndim pt[%d]\n", int(n));
+    sink.Append(line);
+    for (uint32_t i = 0; i < members.Count(); ++i) {
+        const FieldName shortName(members[i].shortName);
+        std::snprintf(line, sizeof line, "\npt[%d]= \"%s\"", int(i + 1), shortName.text);
+        sink.Append(line);
+    }
+    return block;
+}
+
+char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& members)
+{
+    const bool useTemplate = callTemplate != nullptr && callTemplate[0] != '\0';
+    const int64_t templateLength = useTemplate ? int64_t(std::strlen(callTemplate)) : 0;
+    const QuotedStrings quotes = useTemplate ? FindQuotedStrings(callTemplate) : QuotedStrings{};
+
+    // Each member's template is replaced in a work area of its own, so the block is
+    // sized from the texts it will really hold, whatever the names do to the template.
+    int64_t size = 2;  // the leading line feed and the zero byte
+    int64_t workSize = 1;
+    for (uint32_t i = 0; i < members.Count(); ++i) {
+        const FieldName shortName(members[i].shortName);
+        const FieldName fileName(members[i].fileName);
+        size += Len(kConditionStart) + shortName.length + Len(kConditionEnd) + Len(kEndif);
+        if (useTemplate) {
+            int64_t body = templateLength;
+            if (quotes.Replaceable())
+                body = std::max(body, quotes.ReplacedLength(templateLength, fileName.length));
+            size += body;
+            workSize = std::max(workSize, body + 1);
+        } else {
+            size += Len(kDefaultCallStart) + fileName.length + Len(kDefaultCallEnd);
+        }
+    }
+
+    CTextBlock block(AllocateTextBlock(size));
+    CTextBlock work(useTemplate ? AllocateTextBlock(workSize) : nullptr);
+    if (!block || (useTemplate && !work))
+        return nullptr;
+
+    CTextSink sink(block.Get(), size);
+    sink.Append("\n");
+    for (uint32_t i = 0; i < members.Count(); ++i) {
+        const FieldName shortName(members[i].shortName);
+        const FieldName fileName(members[i].fileName);
+        sink.Append(kConditionStart);
+        sink.Append(shortName.text);
+        sink.Append(kConditionEnd);
+        if (useTemplate) {
+            CopyText(work.Get(), size_t(workSize), callTemplate);
+            ReplaceQuotedStrings(work.Get(), int32_t(workSize), fileName.text);
+            sink.Append(work.Get());
+        } else {
+            sink.Append(kDefaultCallStart);
+            sink.Append(fileName.text);
+            sink.Append(kDefaultCallEnd);
+        }
+        sink.Append(kEndif);
+    }
+    return block.Release();
+}
+
+void CCollMacroManager::ReplaceQuotedStrings(char* text, int32_t textSize, const char* name)
+{
+    if (text == nullptr || name == nullptr)
+        return;
+    const QuotedStrings quotes = FindQuotedStrings(text);
+    if (!quotes.Replaceable())
+        return;
+    const int64_t size = quotes.ReplacedLength(int64_t(std::strlen(text)), int64_t(std::strlen(name))) + 1;
+    if (size > textSize)
+        return;  // the result would not fit the text's area: the text stays as it is
+    CTextBlock work(AllocateTextBlock(size));
+    if (!work)
+        return;
+    CTextSink sink(work.Get(), size);
+    AppendReplaced(sink, text, name);
+    CopyText(text, size_t(textSize), work.Get());
+}
+
+void CCollMacroManager::ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section)
+{
+    const int32_t length = HandleTextLength(section);
+    if (length == 0)
+        return;
+    CopyMarkers();
+
+    const char* text = *section;
+    const char* start = FindMarker(gStartMarker, text, length);
+    const char* end = FindMarker(gEndMarker, text, length);
+    const int64_t startLength = int64_t(std::strlen(gStartMarker));
+    const int64_t endLength = int64_t(std::strlen(gEndMarker));
+    markerBlock[0] = '\0';
+    callTemplate[0] = '\0';
+    // An end marker that does not follow the start marker frames nothing: such a
+    // script is read like one without markers.
+    if (start == nullptr || end == nullptr || end < start + startLength)
+        return;
+
+    const int64_t blockLength = end + endLength - start;
+    if (blockLength <= kMarkerAreaLen - 2) {
+        CTextSink block(markerBlock, kMarkerAreaLen);
+        block.AppendChar('!');
+        block.Append(start, blockLength);
+    }
+
+    const char* from = start + startLength;
+    if (end - from >= kTemplateAreaLen - 1)
+        return;
+    // The template is stored commented out: the first "!" of each line goes.
+    CTextSink call(callTemplate, kTemplateAreaLen);
+    bool lineUncommented = false;
+    for (const char* p = from; p < end; ++p) {
+        char c = *p;
+        if (c == '\n') {
+            lineUncommented = false;
+        } else if (c == '!' && !lineUncommented) {
+            c = '\t';
+            lineUncommented = true;
+        }
+        call.AppendChar(c);
+    }
+    call.AppendChar('\n');
+}
+
+bool CCollMacroManager::SectionLacksText(const char* text, QBHandle section)
+{
+    const int32_t length = HandleTextLength(section);
+    if (length == 0)
+        return true;
+    if (text == nullptr)
+        return false;
+    return CHSearchSubstring(text, *section, length, kCHIgnoreCase, 0) == nullptr;
+}
