@@ -104,8 +104,9 @@ TEST_F(Lifecycle, QueryAddOnWritesNameAndDescriptionAndNothingElse)
     for (size_t i = 0; i < sizeof(AddOnInfoRecord); ++i) {
         const bool inName = i >= offsetof(AddOnInfoRecord, name) && i < nameEnd;
         const bool inDescription = i >= offsetof(AddOnInfoRecord, description) && i < descriptionEnd;
-        if (!inName && !inDescription)
+        if (!inName && !inDescription) {
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
     }
 }
 
