@@ -199,6 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"FileLengthBeyondTheFile", kGoodList, Counted(kTemplate, 1184),
                   "announces 1184 bytes but holds 7"},
         Malformed{"FileShorterThanItsLength", kGoodList, Bytes{4, 0, 0}, "too short"}),
-    [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.what); });
 
 } // namespace
