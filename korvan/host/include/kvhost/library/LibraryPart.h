@@ -1,0 +1,38 @@
+// One part of the loaded library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kvhost/part/LibPartFile.h"
+
+namespace kvhost {
+
+struct LibraryPart {
+    enum class Origin {
+        File,      // a .qbm file on disk: from a library folder, or written by the host
+        Embedded,  // a file that a loaded add-on embeds; it has no location
+        BuiltIn,   // one of the host's own parts; no location
+    };
+
+    int32_t index = 0;             // 1-based library index
+    Origin origin = Origin::File;
+    std::string fileName;          // Windows-1252, with its extension
+    std::string path;              // UTF-8, absolute and lexically normal; empty: no file
+    uint16_t embeddedNumber = 0;   // Embedded: the add-on's FILE resource number
+    LibPartFile file;              // the content as read or written
+
+    bool HasFile() const { return !path.empty(); }
+    const UnID& Identity() const { return file.unID; }
+    std::optional<UnID> Parent() const { return file.ParentUnID(); }
+    // The part's name: its file name without the extension.
+    std::string Name() const;
+    // What identifies the part across a reload: its path, or its origin and number.
+    std::string Key() const;
+};
+
+// The form of `path` under which the library knows a file: absolute, lexically normal.
+std::string NormalPartPath(const std::string& path);
+
+} // namespace kvhost

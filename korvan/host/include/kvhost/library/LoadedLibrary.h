@@ -1,0 +1,68 @@
+// The loaded library: the host's own parts, the parts of the library folders and the
+// files that loaded add-ons embed, each under a 1-based library index.
+//
+// Indices are stable while the library is loaded: a part that is written again, or
+// found again by a reload, keeps its index; a new part is appended. A part whose file
+// has gone at a reload leaves its index empty (no search reports it, GetLibPart
+// refuses it) so that the others keep theirs; it takes the index back if its file
+// returns. Folders load in the order given, and within a folder the files in the byte
+// order of their relative paths, so indices are the same on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kvhost/library/LibraryIndexes.h"
+#include "kvhost/library/LibraryPart.h"
+
+namespace kvhost {
+
+class LoadedLibrary {
+public:
+    // The number of indices given out, empty ones included.
+    int32_t Count() const { return int32_t(slots_.size()); }
+    // The part at `index`, or null when the index is out of range or empty.
+    const LibraryPart* Get(int32_t index) const;
+
+    int32_t FindByFileName(const std::string& cp1252Name) const { return indexes_.FirstByFileName(cp1252Name); }
+    int32_t FindByUnID(const UnID& id) const { return indexes_.FirstByUnID(id); }
+    // The first part at `start` or later whose parent is `parent`; never the part
+    // `parent` itself. 0 when there is none.
+    int32_t FindNextChild(const UnID& parent, int32_t start) const;
+    // The part whose file is at `path`, or 0.
+    int32_t FindByPath(const std::string& path) const;
+    int32_t FindEmbedded(uint16_t fileNumber) const;
+
+    // Takes `part` in under the index of the part with the same key, or appends it.
+    // Returns the index; `added` tells whether it was appended.
+    int32_t Put(LibraryPart part, bool* added = nullptr);
+    void Empty(int32_t index);
+
+    // Loads the .qbm files of `folders` (added to the library's folders). Files that
+    // cannot be read are refused, each with a message naming the file and the fault
+    // in `problems`; the rest loads.
+    void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems);
+    // Reads every library folder again: known files keep their indices, new ones are
+    // appended, parts whose files are gone leave their indices empty. Embedded and
+    // built-in parts stay as they are.
+    void Reload(std::vector<std::string>* problems);
+    const std::vector<std::string>& Folders() const { return folders_; }
+
+private:
+    struct Slot {
+        bool loaded = false;
+        LibraryPart part;
+    };
+    void LoadFolder(const std::string& folder, std::vector<std::string>* seenKeys,
+                    std::vector<std::string>* problems);
+
+    std::vector<Slot> slots_;
+    std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices
+    LibraryIndexes indexes_;
+    std::vector<std::string> folders_;
+    std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
+};
+
+} // namespace kvhost

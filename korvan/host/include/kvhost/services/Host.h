@@ -1,0 +1,108 @@
+// The host: the loaded library, the plan, and the services an add-on calls through
+// its host call table. Also the in-process way to run add-on code against the host:
+//
+//     kvhost::Host host;
+//     host.LoadLibraryFolders({folder});            // problems come back as messages
+//     host.AddEmbeddedFile(templateFile, &error);   // what an add-on embeds
+//     kvsdk::HostCallTable table = host.CallTable();
+//     ... hand `table` and host.Token() to the add-on code ...
+//     host.SetNotificationHandler(handler);         // or let the add-on install it (slot 250)
+//     host.NotifyWholeLibrary();
+//
+// Each host has a token of its own; every service finds its host by the token the
+// add-on passes first, so several hosts can live side by side in one test. The table
+// serves every slot the add-on uses; when an add-on is loaded from a module file, the
+// loader serves the registration slots (10, 17, 31, 250) itself and the session hands
+// the installed handlers to the host.
+//
+// Every service that writes a library part sends the single-part notification with
+// that part's index before it returns; start-up and every reload send the
+// whole-library notification (the caller of NotifyWholeLibrary and ReloadLibrary).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvan/sdk/HostCallTable.h"
+#include "kvhost/library/LoadedLibrary.h"
+#include "kvhost/loader/AddOnLoader.h"
+#include "kvhost/services/HostJournal.h"
+#include "kvhost/services/ParamListMemory.h"
+#include "kvhost/services/PartTransaction.h"
+#include "kvhost/services/Plan.h"
+#include "kvhost/services/ServiceGate.h"
+
+namespace kvhost {
+
+class Host {
+public:
+    static constexpr uint16_t kVersion = 10;      // what 'APPL' reports
+    static constexpr uint16_t kBuild = 1010;
+
+    Host();   // the library holds the host's built-in parts
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    int32_t Token() const { return token_; }
+    // The host a service call belongs to, or null for an unknown token.
+    static Host* FromToken(int32_t token);
+
+    // ---- the library ----
+    LoadedLibrary& Library() { return library_; }
+    const LoadedLibrary& Library() const { return library_; }
+    // Loads folders recursively; returns the messages about files that were refused.
+    std::vector<std::string> LoadLibraryFolders(const std::vector<std::string>& folders);
+    // A file an add-on embeds: a library part without a location. Returns its index,
+    // or 0 with a message when it is not a valid library part file.
+    int32_t AddEmbeddedFile(const EmbeddedFile& file, std::string* error);
+    // Reads the library folders again, then sends the whole-library notification.
+    std::vector<std::string> ReloadLibrary();
+
+    // ---- the plan and its selection ----
+    Plan& GetPlan() { return plan_; }
+
+    // ---- the add-on side ----
+    kvsdk::HostCallTable CallTable() const;
+    void SetNotificationHandler(kvsdk::NotificationHandlerProc handler,
+                                int32_t mask = kvsdk::kLibraryNotification);
+    kvsdk::NotificationHandlerProc NotificationHandler() const { return notificationHandler_; }
+    void SetMenuHandler(int32_t menuListId, kvsdk::MenuHandlerProc handler);
+    kvsdk::MenuHandlerProc MenuHandler() const { return menuHandler_; }
+    int32_t MenuHandlerListId() const { return menuListId_; }
+
+    void NotifyWholeLibrary() { Notify(0); }
+    void NotifyPart(int32_t index) { Notify(index); }
+    // Sent by every service that wrote the part at `index`, before it returns.
+    void NotifyPartWritten(int32_t index);
+
+    // Test switch: every write also sends a whole-library notification from inside
+    // the service, after the single-part one.
+    void SetWholeLibraryNotificationInWrites(bool on) { wholeLibraryInWrites_ = on; }
+
+    // ---- what the services keep ----
+    ServiceGate& Services() { return gate_; }
+    HostJournal& Journal() { return journal_; }
+    const HostJournal& Journal() const { return journal_; }
+    PartTransaction& Transaction() { return transaction_; }
+    ParamListMemory& ParamLists() { return paramLists_; }
+
+private:
+    void Notify(int32_t param);
+
+    int32_t token_;
+    LoadedLibrary library_;
+    Plan plan_;
+    kvsdk::NotificationHandlerProc notificationHandler_ = nullptr;
+    int32_t notificationMask_ = 0;
+    kvsdk::MenuHandlerProc menuHandler_ = nullptr;
+    int32_t menuListId_ = 0;
+    bool wholeLibraryInWrites_ = false;
+    ServiceGate gate_;
+    HostJournal journal_;
+    PartTransaction transaction_;
+    ParamListMemory paramLists_;
+};
+
+} // namespace kvhost

@@ -1,0 +1,39 @@
+// What the host saw during a session: the add-on's 'RLPC' requests, the notifications
+// the host sent and the library parts its services wrote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvhost {
+
+struct LibraryRequestCall {
+    int32_t phase = 0;     // 0 before a full refresh, 1 after it
+    int32_t modified = 0;  // after: 1 when the add-on changed library parts
+};
+
+struct NotificationSent {
+    int32_t param = 0;     // 0: the whole library, else a library index
+    int slot = 0;          // the service it was sent from, 0 when from outside any
+};
+
+struct PartWritten {
+    int32_t index = 0;
+    bool added = false;    // appended to the library, not written over a loaded part
+    int slot = 0;          // the service that wrote it
+    std::string fileName;  // Windows-1252
+    std::string path;      // UTF-8
+};
+
+struct HostJournal {
+    std::vector<LibraryRequestCall> libraryRequests;
+    bool libraryModified = false;   // some 'RLPC' after a refresh reported a change
+    std::vector<NotificationSent> notifications;
+    std::vector<PartWritten> writes;
+    int32_t overwriteAnnouncements = 0;  // 'OWLP' requests
+
+    void Clear() { *this = HostJournal(); }
+};
+
+} // namespace kvhost

@@ -1,0 +1,44 @@
+#include "kvhost/library/FolderScan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "kvhost/library/TextFold.h"
+
+namespace kvhost {
+
+namespace fs = std::filesystem;
+
+bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
+                   std::vector<std::string>* problems)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        problems->push_back(folder + ": not a folder");
+        return false;
+    }
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) {
+        problems->push_back(folder + ": " + ec.message());
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> found;  // relative path, path
+    for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            problems->push_back(folder + ": " + ec.message());
+            break;
+        }
+        const fs::directory_entry& entry = *it;
+        if (!entry.is_regular_file(ec) || FoldCase(entry.path().extension().string()) != ".qbm")
+            continue;
+        found.emplace_back(entry.path().lexically_relative(folder).generic_string(),
+                           entry.path().string());
+    }
+    std::sort(found.begin(), found.end());  // std::string compares bytes
+    for (auto& [relative, path] : found)
+        paths->push_back(std::move(path));
+    return true;
+}
+
+} // namespace kvhost

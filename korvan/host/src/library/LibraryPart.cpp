@@ -1,0 +1,32 @@
+#include "kvhost/library/LibraryPart.h"
+
+#include <filesystem>
+
+namespace kvhost {
+
+std::string LibraryPart::Name() const
+{
+    size_t dot = fileName.rfind('.');
+    return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+std::string LibraryPart::Key() const
+{
+    switch (origin) {
+    case Origin::File: return "file:" + path;
+    case Origin::Embedded: return "embedded:" + std::to_string(embeddedNumber) + ":" + fileName;
+    case Origin::BuiltIn: return "builtin:" + fileName;
+    }
+    return fileName;
+}
+
+std::string NormalPartPath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        absolute = path;
+    return absolute.lexically_normal().string();
+}
+
+} // namespace kvhost

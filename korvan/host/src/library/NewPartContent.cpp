@@ -1,0 +1,84 @@
+#include "kvhost/library/NewPartContent.h"
+
+#include <algorithm>
+
+#include "korvan/sdk/FourCC.h"
+
+namespace kvhost {
+
+using kvsdk::FourCC;
+
+uint16_t DefaultSectionVersion(uint32_t code)
+{
+    if (code == kvsdk::kSectAncestry || code == FourCC("MCRS"))
+        return 1;
+    if (code == kvsdk::kSectParameters)
+        return 19;
+    return 0;
+}
+
+bool IsScriptSection(uint32_t code)
+{
+    return code == kvsdk::kSectMasterScript || code == kvsdk::kSect2DScript ||
+           code == kvsdk::kSect3DScript || code == kvsdk::kSectParamScript ||
+           code == FourCC("PRSC") || code == FourCC("UISC");
+}
+
+PartSection MakeSection(uint32_t code, std::vector<uint8_t> content)
+{
+    if (IsScriptSection(code))
+        content.erase(std::find(content.begin(), content.end(), uint8_t(0)), content.end());
+    PartSection section;
+    section.code = code;
+    section.version = DefaultSectionVersion(code);
+    section.content = std::move(content);
+    return section;
+}
+
+PartSection ScriptSection(uint32_t code, const std::string& cp1252Text)
+{
+    return MakeSection(code, std::vector<uint8_t>(cp1252Text.begin(), cp1252Text.end()));
+}
+
+LibPartFile NewPartSkeleton(const UnID& id, const std::vector<UnID>& ancestors)
+{
+    LibPartFile part;
+    part.unID = id;
+    for (uint32_t code : {FourCC("ANCS"), FourCC("MCRS"), FourCC("3DSC"), FourCC("2DSC"), FourCC("1DSC"),
+                          FourCC("PRSC"), FourCC("UISC"), FourCC("VLSC"), FourCC("CTXT")})
+        part.sections.push_back(MakeSection(code, {}));
+    part.SetAncestors(ancestors);
+    return part;
+}
+
+ParamSection NewParamSection()
+{
+    ParamSection params;
+    params.prefix.fill(0);
+    params.prefix[0] = 'W';   // byte-order mark
+    params.prefix[1] = 'W';
+    params.prefix[2] = 19;    // layout version
+    params.prefix[6] = 2;
+    params.prefix[24] = 0xFF;
+    params.prefix[25] = 0xFF;
+    params.listWord = 19;
+    return params;
+}
+
+PartParam LengthParam(const std::string& name, double value, const std::string& description)
+{
+    PartParam param;
+    param.name = name;
+    param.typeCode = kParamLength;
+    param.word12 = 1;
+    param.length = value;
+    param.description = description;
+    return param;
+}
+
+PartSection EncodeParams(const ParamSection& params)
+{
+    return MakeSection(kvsdk::kSectParameters, EncodeParamSection(params));
+}
+
+} // namespace kvhost

@@ -1,0 +1,102 @@
+#include "kvhost/services/Host.h"
+
+#include <unordered_map>
+
+#include "kvhost/library/BuiltInParts.h"
+#include "kvhost/library/PartReading.h"
+#include "services/CallTable.h"
+
+namespace kvhost {
+
+namespace {
+
+std::unordered_map<int32_t, Host*>& Hosts()
+{
+    static std::unordered_map<int32_t, Host*> hosts;
+    return hosts;
+}
+
+int32_t NextToken()
+{
+    static int32_t next = 0x4B560001;  // "KV", then a running number
+    return next++;
+}
+
+} // namespace
+
+Host::Host() : token_(NextToken())
+{
+    Hosts()[token_] = this;
+    library_.Put(GenericObjectPart());
+}
+
+Host::~Host()
+{
+    Hosts().erase(token_);
+}
+
+Host* Host::FromToken(int32_t token)
+{
+    auto found = Hosts().find(token);
+    return found == Hosts().end() ? nullptr : found->second;
+}
+
+std::vector<std::string> Host::LoadLibraryFolders(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> problems;
+    library_.LoadFolders(folders, &problems);
+    return problems;
+}
+
+int32_t Host::AddEmbeddedFile(const EmbeddedFile& file, std::string* error)
+{
+    LibraryPart part;
+    if (!ReadLibraryPartBytes(file.bytes, file.name, &part.file, error))
+        return 0;
+    part.origin = LibraryPart::Origin::Embedded;
+    part.fileName = file.name;
+    part.embeddedNumber = file.number;
+    return library_.Put(std::move(part));
+}
+
+std::vector<std::string> Host::ReloadLibrary()
+{
+    std::vector<std::string> problems;
+    library_.Reload(&problems);
+    NotifyWholeLibrary();
+    return problems;
+}
+
+kvsdk::HostCallTable Host::CallTable() const
+{
+    return services::BuildCallTable();
+}
+
+void Host::SetNotificationHandler(kvsdk::NotificationHandlerProc handler, int32_t mask)
+{
+    notificationHandler_ = handler;
+    notificationMask_ = mask;
+}
+
+void Host::SetMenuHandler(int32_t menuListId, kvsdk::MenuHandlerProc handler)
+{
+    menuListId_ = menuListId;
+    menuHandler_ = handler;
+}
+
+void Host::NotifyPartWritten(int32_t index)
+{
+    NotifyPart(index);
+    if (wholeLibraryInWrites_)
+        NotifyWholeLibrary();
+}
+
+void Host::Notify(int32_t param)
+{
+    if (notificationHandler_ == nullptr || (notificationMask_ & kvsdk::kLibraryNotification) == 0)
+        return;
+    journal_.notifications.push_back(NotificationSent{param, gate_.CurrentSlot()});
+    notificationHandler_(kvsdk::kLibraryNotification, param);
+}
+
+} // namespace kvhost

@@ -1,0 +1,39 @@
+// UpdateLibPartSection: one section of a part's file written again.
+#include "services/Services.h"
+
+#include "kvhost/library/NewPartContent.h"
+#include "kvhost/library/PartReading.h"
+#include "services/HandleContent.h"
+#include "services/PartWriting.h"
+#include "services/Serve.h"
+
+namespace kvhost::services {
+
+int32_t UpdateLibPartSection(int32_t token, int32_t index, SectionHeader* header, QBHandle content)
+{
+    return Serve(token, kSlotUpdateLibPartSection, [&](Host& host) -> int32_t {
+        if (header == nullptr || header->sectType == 0 || content == nullptr)
+            return kErrBadParameter;
+        const LibraryPart* part = host.Library().Get(index);
+        if (part == nullptr)
+            return kErrNotFound;
+        if (!part->HasFile() || IsWriteProtectedFile(part->path))
+            return kErrWriteFailed;
+        std::string path = part->path;
+
+        // The file as it is now on disk, so that nothing else in it changes.
+        LibPartFile file;
+        std::string error;
+        if (!ReadLibraryPartFile(path, &file, &error))
+            return kErrWriteFailed;
+        PartSection section = MakeSection(header->sectType, HandleBytes(content));
+        if (const PartSection* old = file.Find(section.code)) {
+            section.version = old->version;
+            section.tailWord = old->tailWord;
+        }
+        file.Put(std::move(section));
+        return WriteLibraryPart(host, path, file, nullptr);
+    });
+}
+
+} // namespace kvhost::services

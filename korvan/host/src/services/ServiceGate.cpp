@@ -1,0 +1,42 @@
+#include "kvhost/services/ServiceGate.h"
+
+#include <exception>
+#include <new>
+
+namespace kvhost {
+
+int64_t ServiceGate::CallCount(int slot) const
+{
+    auto found = callsBySlot_.find(slot);
+    return found == callsBySlot_.end() ? 0 : found->second;
+}
+
+void ServiceGate::FailCall(int64_t k, int32_t code)
+{
+    failAt_ = k > 0 ? calls_ + k : 0;
+    failCode_ = code;
+    injectedHit_ = false;
+}
+
+int32_t ServiceGate::Enter(int slot, const std::function<int32_t()>& serve)
+{
+    ++calls_;
+    ++callsBySlot_[slot];
+    if (failAt_ != 0 && calls_ == failAt_) {
+        injectedHit_ = true;
+        return failCode_;
+    }
+    running_.push_back(slot);
+    int32_t result;
+    try {
+        result = serve();
+    } catch (const std::bad_alloc&) {
+        result = kvsdk::kErrOutOfMemory;
+    } catch (...) {
+        result = kvsdk::kErrGeneral;
+    }
+    running_.pop_back();
+    return result;
+}
+
+} // namespace kvhost
