@@ -163,6 +163,11 @@ struct Malformed {
     const char* reason;  // part of the message
 };
 
+void PrintTo(const Malformed& m, std::ostream* out)
+{
+    *out << m.what;
+}
+
 class MalformedFiles : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedFiles, AreRefusedWithAMessage)
