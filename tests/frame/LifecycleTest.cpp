@@ -152,14 +152,16 @@ TEST_F(Lifecycle, RegisterMenusRegistersTheSaveCommandWithoutAToken)
     EXPECT_EQ(addOn_->FinishedRegistrations(), std::vector<int32_t>{0});
 }
 
-TEST_F(Lifecycle, RegisterMenusPassesOnAnEmptyRegistrationSlot)
+TEST_F(Lifecycle, EmptyRegistrationSlotsArePassedOn)
 {
-    // The loader always serves slot 10, so the table goes to the add-on directly.
+    // The loader always serves slots 10 and 250, so the table goes to the add-on directly.
     auto setImported = Export<SetImportedFuncAddrsProc>(kSetImportedFuncAddrsName);
     ASSERT_NE(setImported, nullptr);
     const HostCallTable empty{};
     ASSERT_EQ(setImported(&empty), 0);
     EXPECT_EQ(addOn_->RegisterMenus(), kErrMissingService);
+    EXPECT_EQ(addOn_->StartAddOn(kToken), kErrMissingService);
+    EXPECT_EQ(addOn_->StopAddOn(), 0);
 }
 
 TEST_F(Lifecycle, StartAddOnInstallsBothHandlersWithItsToken)
