@@ -95,7 +95,7 @@ void Host::Notify(int32_t param)
 {
     if (notificationHandler_ == nullptr || (notificationMask_ & kvsdk::kLibraryNotification) == 0)
         return;
-    journal_.notifications.push_back(NotificationSent{param, gate_.CurrentSlot()});
+    journal_.notifications.push_back(NotificationSent{journal_.NextSequence(), param, gate_.CurrentSlot()});
     notificationHandler_(kvsdk::kLibraryNotification, param);
 }
 

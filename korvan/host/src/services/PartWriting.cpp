@@ -53,7 +53,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     int32_t written = host.Library().Put(std::move(part), &added);
     const LibraryPart* stored = host.Library().Get(written);
     host.Journal().writes.push_back(
-        PartWritten{written, added, host.Services().CurrentSlot(), stored->fileName, stored->path});
+        PartWritten{host.Journal().NextSequence(), written, added, host.Services().CurrentSlot(), stored->fileName, stored->path});
     if (index)
         *index = written;
     host.NotifyPartWritten(written);
