@@ -1,15 +1,48 @@
+// The add-on's one menu command, "Eigene Komponente sichern...": checks, the type
+// dialog, the location prompt, then the save itself.
 #include "command/MenuHandler.h"
 
+#include "catalogue/CollMacroManager.h"
+#include "command/DlgTypeList.h"
+#include "command/Selection.h"
+#include "frame/AddOnState.h"
 #include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "kvplatform/DG.h"
+#include "kvplatform/Resources.h"
 
 namespace mirelo {
 
 int32_t MenuHandler(const kvsdk::MenuParams* params)
 {
-    // The host calls this handler for every command of the add-on's menu list; only
-    // the one of list 32500 is ours.
-    if (params == nullptr || params->menuListId != kListMenuText)
+    if (params == nullptr || params->menuListId != kListMenuText || gManager == nullptr)
         return 0;
+    CActiveAddOnResources addOnResources;
+
+    if (gManager->GetContainerCount() == 0) {
+        ShowAlert(kDGAlertNote, kListMessages, kMsgComment, kMsgNoContainers, kNoString, kMsgOK,
+                  kNoString, kNoString);
+        return 0;
+    }
+    if (!HasSelection()) {
+        ShowAlert(kDGAlertNote, kListMessages, kMsgComment, kMsgSelectFirst, kNoString, kMsgOK,
+                  kNoString, kNoString);
+        return 0;
+    }
+
+    CDlgTypeList dialog(gManager);
+    if (dialog.RunModal() != CDlgTypeList::kSelectButton)
+        return 0;
+    const int32_t index = dialog.GetSelectedIndex();
+
+    char defaultName[kStringBufferLen] = {};
+    RSGetIndString(defaultName, kListMessages, kMsgUnnamedComponent, kRSActiveModule, 0);
+    char componentName[32] = {};
+    CopyText(componentName, defaultName);
+    if (!dialog.AskComponentLocation(componentName))
+        return 0;
+
+    gManager->SaveComponent(dialog.GetLocation(), index);
     return 0;
 }
 

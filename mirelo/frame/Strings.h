@@ -35,6 +35,14 @@ enum MessageString : int16_t {
     kMsgUnnamedComponent = 19,   // "Bestandteil ohne Namen"
 };
 
+// List 32511: the warning for a component file name too long for the catalogue.
+constexpr int16_t kListNameTooLong = 32511;
+enum NameTooLongString : int16_t {
+    kNameTooLongTitle = 1,   // "Warnung!"
+    kNameTooLongText = 2,
+    kNameTooLongButton = 3,  // "Anderen Namen wählen"
+};
+
 constexpr int16_t kNoString = -1;
 constexpr int kStringBufferLen = 256;  // holds the longest string of every list
 

@@ -24,6 +24,16 @@ inline int32_t CopyText(char* dst, size_t dstSize, const char* src)
     return CHCopyBounded(src, dst, int32_t(dstSize));
 }
 
+// Appends `src` to the text in `dst`, keeping within N bytes and the zero byte.
+template <size_t N>
+inline void AppendText(char (&dst)[N], const char* src)
+{
+    size_t used = 0;
+    while (used < N - 1 && dst[used] != '\0')
+        ++used;
+    CHCopyBounded(src, dst + used, int32_t(N - used));
+}
+
 // True when `src` fits a buffer of N bytes with its zero byte.
 template <size_t N>
 inline bool FitsText(const char (&)[N], const char* src)

@@ -13,7 +13,6 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/IO.h"
-#include "kvplatform/Resources.h"
 #include "scripts/LibPartWriter.h"
 #include "scripts/TextBlocks.h"
 
@@ -144,10 +143,10 @@ void ShowCannotOverwriteWarning(const char* collName)
     char prefix[kStringBufferLen];
     char smallText[kStringBufferLen];
     char button[kStringBufferLen];
-    RSGetIndString(title, kListMessages, kMsgWarning, kRSActiveModule, 0);
-    RSGetIndString(prefix, kListMessages, kMsgRefreshCannotOverwrite, kRSActiveModule, 0);
-    RSGetIndString(smallText, kListMessages, kMsgRefreshCannotWrite, kRSActiveModule, 0);
-    RSGetIndString(button, kListMessages, kMsgOK, kRSActiveModule, 0);
+    FetchString(title, kListMessages, kMsgWarning);
+    FetchString(prefix, kListMessages, kMsgRefreshCannotOverwrite);
+    FetchString(smallText, kListMessages, kMsgRefreshCannotWrite);
+    FetchString(button, kListMessages, kMsgOK);
 
     char largeText[kStringBufferLen + kvsdk::kNameLen + 1];
     CTextSink sink(largeText, sizeof largeText);
@@ -162,8 +161,9 @@ void ShowCannotOverwriteWarning(const char* collName)
 int CCollMacroManager::UpdateCollMacro(int32_t index)
 {
     try {
-        if (index < 0 || uint32_t(index) >= collMacros.count)
+        if (index < 0 || uint32_t(index) >= collMacros.Count())
             return kFailed;
+        const CCatalogueEntriesInUse hold(*this);
         const SCollMacroId& entry = collMacros[uint32_t(index)];
         CCollMacroPart part(entry.collGuid);
         if (!part.Found())
@@ -212,8 +212,9 @@ int CCollMacroManager::UpdateCollMacro(int32_t index)
 bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
 {
     try {
-        if (index < 0 || uint32_t(index) >= collMacros.count)
+        if (index < 0 || uint32_t(index) >= collMacros.Count())
             return true;
+        const CCatalogueEntriesInUse hold(*this);
         const SCollMacroId& entry = collMacros[uint32_t(index)];
         CCollMacroPart part(entry.collGuid);
         if (!part.Found())
@@ -259,18 +260,24 @@ void CCollMacroManager::UpdateAllCollMacros()
 {
     if (writingSections)
         return;
-    // The count is read again before every entry: the updates call the host, and the
-    // host calls back.
-    for (uint32_t i = 0; i < collMacros.count; ++i) {
-        const SCollMacroId& entry = collMacros[i];
-        if (!entry.valid)
-            continue;
-        char collName[kvsdk::kNameLen];
-        CopyText(collName, entry.collName);
-        const bool written = entry.members.count > 0 ? UpdateCollMacro(int32_t(i)) != kCannotOverwrite
-                                                     : UpdateEmptyCollMacro(int32_t(i));
-        if (!written)
-            ShowCannotOverwriteWarning(collName);
+    {
+        const CCatalogueEntriesInUse hold(*this);
+        // The count is read again before every entry: the updates write, and the host
+        // calls back while they do.
+        for (uint32_t i = 0; i < collMacros.Count(); ++i) {
+            const SCollMacroId& entry = collMacros[i];
+            if (!entry.valid)
+                continue;
+            char collName[kvsdk::kNameLen];
+            CopyText(collName, entry.collName);
+            const bool written = entry.members.IsEmpty() ? UpdateEmptyCollMacro(int32_t(i))
+                                                         : UpdateCollMacro(int32_t(i)) != kCannotOverwrite;
+            if (!written)
+                ShowCannotOverwriteWarning(collName);
+        }
+        writingSections = false;
     }
-    writingSections = false;
+    // A whole-library refresh that arrived during the pass runs now, unless an outer
+    // caller still holds the entries and runs it itself.
+    RunDeferredRebuild();
 }

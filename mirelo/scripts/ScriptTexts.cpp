@@ -139,7 +139,7 @@ char* CCollMacroManager::BuildEndPtText()
 
 char* CCollMacroManager::BuildValueList(const Members& members)
 {
-    const int64_t n = members.count;
+    const int64_t n = members.Count();
     if (n == 0) {
         constexpr int64_t kSize = 32;
         char* block = AllocateTextBlock(kSize);
@@ -156,7 +156,7 @@ char* CCollMacroManager::BuildValueList(const Members& members)
     char line[kValueLineLen];
     std::snprintf(line, sizeof line, "\n\ndim pt[%d]\n", int(n));
     sink.Append(line);
-    for (uint32_t i = 0; i < members.count; ++i) {
+    for (uint32_t i = 0; i < members.Count(); ++i) {
         const FieldName shortName(members[i].shortName);
         std::snprintf(line, sizeof line, "\npt[%d]= \"%s\"", int(i + 1), shortName.text);
         sink.Append(line);
@@ -174,7 +174,7 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
     // sized from the texts it will really hold, whatever the names do to the template.
     int64_t size = 2;  // the leading line feed and the zero byte
     int64_t workSize = 1;
-    for (uint32_t i = 0; i < members.count; ++i) {
+    for (uint32_t i = 0; i < members.Count(); ++i) {
         const FieldName shortName(members[i].shortName);
         const FieldName fileName(members[i].fileName);
         size += Len(kConditionStart) + shortName.length + Len(kConditionEnd) + Len(kEndif);
@@ -196,7 +196,7 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
 
     CTextSink sink(block.Get(), size);
     sink.Append("\n");
-    for (uint32_t i = 0; i < members.count; ++i) {
+    for (uint32_t i = 0; i < members.Count(); ++i) {
         const FieldName shortName(members[i].shortName);
         const FieldName fileName(members[i].fileName);
         sink.Append(kConditionStart);

@@ -33,9 +33,16 @@ struct DGFunctionTable {
                      const char* button1, const char* button2, const char* button3);
     void* reserved22[4];
     // +0x68: runs dialog resource `resourceId` of the active resource module modally and
-    // returns the item that ended it (0 when the resource cannot be read).
+    // returns the item that ended it (0, without a call of the callback, when the
+    // resource cannot be read). The callback gets message 1 with the open dialog's own
+    // id, 2 after the user picked a popup entry, 4 for each click, and 3 with the
+    // ending item. A click on -1 that the callback does not end closes the dialog
+    // with -1 all the same.
     int16_t (*ModalDialog)(int16_t resourceId, DGCallback callback, void* userData);
     void* reserved27[112];
+    // The item and popup calls address the open dialog by its own id. Popup entries
+    // count from 1; kDGLastEntry (-1) means the last one, or the end when inserting.
+    // A popup with entries has one selected, the first unless the user picked another.
     void (*ShowItem)(int16_t dialogId, int16_t item);                               // +0x22c
     void* reserved140[26];
     int16_t (*PopupGetSelected)(int16_t dialogId, int16_t item);                    // +0x298: entry from 1, 0 none

@@ -10,6 +10,10 @@
 
 namespace IO {
 
+// Error codes of this library; 0 is success.
+constexpr int32_t kIOErrNoName = 1;    // the location names no file
+constexpr int32_t kIOErrNotFound = 2;  // the file does not exist or cannot be examined
+
 class Name {
 public:
     Name() = default;
@@ -35,7 +39,8 @@ public:
     bool operator==(const Location& other) const;
     bool operator!=(const Location& other) const { return !(*this == other); }
 
-    // The last component of the path. 0, or an error code when the location is empty.
+    // The last component of the path. 0, or kIOErrNoName when the location is empty or
+    // names only a root.
     int32_t GetLastLocalName(Name* name) const;
 
     bool IsEmpty() const { return path_.empty(); }
@@ -49,12 +54,13 @@ class File {
 public:
     enum OnNotFound { Fail = 0, Create = 1 };
 
+    // With Create, a missing file is created empty.
     File(const Location& location, OnNotFound mode);
 
     // A file without any write permission bit is write-protected, also for root:
     // a library author who marks a part read-only means it.
-    int32_t IsWriteProtected(bool* isProtected) const;  // 0, or an error when it does not exist
-    bool IsWriteable() const;
+    int32_t IsWriteProtected(bool* isProtected) const;  // 0, or kIOErrNotFound (then false)
+    bool IsWriteable() const;                           // false when it does not exist
 
 private:
     Location location_;

@@ -56,18 +56,25 @@ RSModuleId RSFindModule(const char* name);
 RSModuleId RSGetActiveModule();
 RSModuleId RSSetActiveModule(RSModuleId id);  // returns the previously active module
 
+// The host's own module, which the platform registers before anything else and makes
+// active: it holds no resources, so nothing of an add-on is found while it is active.
+// It cannot be removed; removing the active module makes it active again.
+RSModuleId RSHostModule();
+
 // Copies string `index` (from 1) of STRS list `listId` of `module` (kRSActiveModule:
 // the active one) into `buffer`, whole, with its zero byte. A missing list or index
 // gives an empty string and false.
 bool RSGetIndString(char* buffer, int16_t listId, int16_t index, int16_t module, int32_t);
 
-// Finds a resource; language kRSAnyLanguage takes the first of any language.
-// Returns null when there is none.
+// Finds a resource of `module` (kRSActiveModule: the active one); language
+// kRSAnyLanguage takes the first of any language. Returns null when there is none.
+// The result stays valid while the module is registered.
 const RSResource* RSFindResource(RSModuleId module, const RSType& type, uint16_t number,
                                  uint16_t language = kRSAnyLanguage);
 
-// Every resource of a module in image order.
+// Every resource of a module (kRSActiveModule: the active one) in image order.
 void RSForEachResource(RSModuleId module, const std::function<void(const RSResource&)>& visit);
 
-// Parses a .res image; false with a reason when it is malformed.
+// Parses a .res image; false with a reason when it is malformed. The resources point
+// into the image. Named types and names are given as Windows-1252 text.
 bool RSParseImage(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error);

@@ -29,6 +29,7 @@ struct DialogItemView {
 
 struct DialogView {
     int16_t resourceId = 0;
+    int16_t dialogId = 0;                    // the open dialog's own id (not the resource id)
     int16_t width = 0, height = 0;
     std::string title;
     std::vector<DialogItemView> items;
@@ -65,6 +66,7 @@ struct UiEvent {
     DialogView dialog;                       // Dialog: as last shown
     std::vector<DialogAction> actions;       // Dialog: what the script did
     int16_t result = 0;                      // Alert: button; Dialog: result; FileName: 1 chosen, 0 cancelled
+    std::string title;                       // FileName: the save dialog's title
     std::string proposedName, chosenName;    // FileName
     std::string note;                        // Unanswered: what was asked when no answer was left or it did not fit
 };
@@ -74,7 +76,9 @@ struct UiEvent {
 //   dialogs:     "select <entry text>", "select #N", "click N", "click <button text>",
 //                "cancel" (a click on -1)              (none left: cancel)
 //   file names:  "name <file name>", "cancel"         (none left: cancel)
-// Answers are UTF-8; the driver converts them to Windows-1252.
+// Answers are UTF-8; the driver converts them to Windows-1252. An answer that does not
+// fit the question (a button, item, entry or text the question lacks; a file name
+// with a folder in it) is used up, recorded as Unanswered, and the default is taken.
 class ScriptedUiDriver : public UiDriver {
 public:
     ScriptedUiDriver() = default;
@@ -94,12 +98,22 @@ public:
                      std::string* chosenName) override;
 
 private:
+    // The next answer in Windows-1252, used up; none when the list is empty.
+    std::optional<std::string> TakeAnswer();
+    void NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
+                        const char* fallback);
+
     std::deque<std::string> answers_;
     std::vector<UiEvent> events_;
-    bool dialogOpen_ = false;
+    std::vector<size_t> openDialogs_;        // events_ positions of the open dialogs, innermost last
 };
 
-// Draws alerts and dialogs as text (UTF-8) and reads every choice from the keyboard.
+// Draws alerts and dialogs as text (UTF-8) and reads every choice from the keyboard,
+// one line per answer. Alerts: the button's number. Dialogs: an entry's number chooses
+// it in the (first) popup, "b<N>" or a button's text presses button item N, "x"
+// cancels. File names: a bare name, Enter alone for the proposed one, "-" cancels.
+// Wrong input gets a short hint and the question again; the end of input cancels (an
+// alert then answers 1).
 class TerminalUiDriver : public UiDriver {
 public:
     TerminalUiDriver(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
@@ -111,6 +125,9 @@ public:
                      std::string* chosenName) override;
 
 private:
+    // The next line, trimmed; false at the end of input.
+    bool ReadLine(std::string* line);
+
     std::istream& in_;
     std::ostream& out_;
 };

@@ -1,0 +1,144 @@
+// Reading a library part file. Every offset and count comes from outside, so each one
+// is checked against the file before it is used.
+#include <algorithm>
+
+#include "kvhost/part/LibPartFile.h"
+#include "part/Bytes.h"
+#include "part/PartFileLayout.h"
+
+namespace kvhost {
+
+namespace {
+
+using namespace part;
+using std::to_string;
+
+struct Placed {
+    uint64_t offset;
+    uint64_t length;
+    int section;  // index into the sections; -1 for the header and the section table
+};
+
+bool IsByteOrderMark(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return bytes[at] == 'W' && bytes[at + 1] == 'W';
+}
+
+// Checks the sections that the host interprets; an empty text when they are sound.
+std::string CheckInterpretedSection(const PartSection& section)
+{
+    if (section.code == kvsdk::kSectAncestry) {
+        std::vector<UnID> ancestors;
+        if (!DecodeAncestry(section.content, &ancestors))
+            return "section 'ANCS': the ancestor count does not fit its " +
+                   to_string(section.content.size() + kSectionHeaderSize) + " bytes";
+    }
+    if (section.code == kvsdk::kSectParameters) {
+        ParamSection params;
+        std::string fault;
+        if (!DecodeParamSection(section.content, &params, &fault))
+            return "section 'PARD': " + fault;
+    }
+    return {};
+}
+
+std::string Where(uint64_t offset, uint64_t length)
+{
+    return "(offset " + to_string(offset) + ", " + to_string(length) + " bytes)";
+}
+
+} // namespace
+
+bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName, LibPartFile* part,
+                     std::string* error)
+{
+    auto fail = [&](const std::string& fault) {
+        *error = fileName + ": " + fault;
+        return false;
+    };
+    const uint64_t size = bytes.size();
+    const std::string ofFile = " the file of " + to_string(size) + " bytes";
+    if (size < kHeaderSize)
+        return fail("truncated: " + to_string(size) + " bytes, the header alone takes " + to_string(kHeaderSize));
+    if (!IsByteOrderMark(bytes, 0))
+        return fail("wrong byte-order mark: the file does not begin with \"WW\"");
+    if (GetU32(bytes, kTableCodeAt) != kTableCode)
+        return fail("the header does not locate a section table ('HEAD' missing)");
+
+    const uint64_t count = GetU32(bytes, kSectionCountAt);
+    const uint64_t tableOffset = GetU32(bytes, kTableOffsetAt);
+    const uint64_t tableLength = GetU32(bytes, kTableLengthAt);
+    if (tableLength != count * kTableEntrySize)
+        return fail("the section count " + to_string(count) + " does not fit the section table of " +
+                    to_string(tableLength) + " bytes");
+    if (!InRange(tableOffset, tableLength, size))
+        return fail("truncated: the section table " + Where(tableOffset, tableLength) + " lies outside" + ofFile);
+    if (tableOffset < kHeaderSize)
+        return fail("the section table " + Where(tableOffset, tableLength) + " overlaps the header");
+
+    LibPartFile read;
+    read.formatVersion = GetU16(bytes, kFormatVersionAt);
+    read.fileType = GetU32(bytes, kFileTypeAt);
+    read.creator = GetU32(bytes, kCreatorAt);
+    read.headerWord100 = GetU32(bytes, kHeaderWord100At);
+    size_t kept = 0;
+    for (const ReservedRange& range : kReservedRanges)
+        for (size_t i = 0; i < range.length; ++i)
+            read.headerReserved[kept++] = bytes[range.at + i];
+    std::copy_n(bytes.begin() + kMainIdentityAt, 16, read.unID.main.begin());
+    std::copy_n(bytes.begin() + kRevisionIdentityAt, 16, read.unID.revision.begin());
+
+    std::vector<Placed> placed{{0, kHeaderSize, -1}, {tableOffset, tableLength, -1}};
+    for (uint64_t i = 0; i < count; ++i) {
+        const size_t entry = size_t(tableOffset + i * kTableEntrySize);
+        PartSection section;
+        section.code = GetU32(bytes, entry);
+        const uint64_t offset = GetU32(bytes, entry + 4);
+        const uint64_t length = GetU32(bytes, entry + 8);
+        section.entryWord = GetU32(bytes, entry + 12);
+        const std::string name = "section " + CodeText(section.code);
+        if (length < kSectionHeaderSize)
+            return fail(name + " is shorter (" + to_string(length) + " bytes) than its " +
+                        to_string(kSectionHeaderSize) + "-byte header");
+        if (!InRange(offset, length, size))
+            return fail(name + " " + Where(offset, length) + " lies outside" + ofFile);
+        const size_t at = size_t(offset);
+        if (GetU32(bytes, at) != section.code)
+            return fail("the section at offset " + to_string(offset) + " is " + CodeText(GetU32(bytes, at)) +
+                        ", the section table says " + CodeText(section.code));
+        if (!IsByteOrderMark(bytes, at + 4))
+            return fail(name + ": wrong byte-order mark in its header");
+        if (GetU32(bytes, at + 8) != length)
+            return fail(name + ": its header gives " + to_string(GetU32(bytes, at + 8)) +
+                        " bytes, the section table " + to_string(length));
+        section.version = GetU16(bytes, at + 6);
+        section.tailWord = GetU32(bytes, at + 12);
+        section.content.assign(bytes.begin() + at + kSectionHeaderSize, bytes.begin() + at + length);
+        placed.push_back({offset, length, int(i)});
+        read.sections.push_back(std::move(section));
+    }
+
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < placed.size(); ++i) {
+        const Placed& earlier = placed[i - 1];
+        const Placed& later = placed[i];
+        if (later.offset >= earlier.offset + earlier.length)
+            continue;
+        const Placed& section = later.section >= 0 ? later : earlier;
+        const Placed& other = later.section >= 0 ? earlier : later;
+        return fail("section " + CodeText(read.sections[section.section].code) + " " +
+                    Where(section.offset, section.length) + " overlaps " +
+                    (other.section >= 0 ? "section " + CodeText(read.sections[other.section].code)
+                                        : std::string("the header or the section table")));
+    }
+
+    for (const PartSection& section : read.sections) {
+        const std::string fault = CheckInterpretedSection(section);
+        if (!fault.empty())
+            return fail(fault);
+    }
+    *part = std::move(read);
+    return true;
+}
+
+} // namespace kvhost

@@ -1,0 +1,84 @@
+// The save command's last steps: save the selection as a component, update its
+// collection macro, tell the user what happened.
+#include <cstring>
+
+#include "catalogue/CollMacroManager.h"
+#include "kvplatform/IO.h"
+#include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "kvplatform/DG.h"
+#include "kvplatform/Resources.h"
+
+namespace {
+
+using namespace mirelo;
+
+struct MessageText {
+    char text[kStringBufferLen] = {};
+    explicit MessageText(int16_t index) { RSGetIndString(text, kListMessages, index, kRSActiveModule, 0); }
+};
+
+void ShowInternalError()
+{
+    ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped, kMsgOK,
+              kNoString, kNoString);
+}
+
+// "Das neue eigene Objekt \"<name>\" wird ... verfügbar sein."
+void ShowComponentSaved(const char* componentName)
+{
+    char note[200] = {};
+    AppendText(note, MessageText(kMsgSavedPrefix).text);
+    AppendText(note, componentName);
+    AppendText(note, MessageText(kMsgSavedSuffix).text);
+    DGAlert(kDGAlertNote, MessageText(kMsgComment).text, note, nullptr, MessageText(kMsgOK).text,
+            nullptr, nullptr);
+}
+
+// String 7 with the collection macro's name in place of its "%s". The format comes
+// from the resources; it is filled in here rather than handed to printf.
+void ShowCannotOverwrite(const char* collName)
+{
+    const MessageText format(kMsgCannotOverwriteFmt);
+    char warning[288] = {};
+    const char* placeholder = std::strstr(format.text, "%s");
+    if (placeholder == nullptr) {
+        AppendText(warning, format.text);
+    } else {
+        char head[kStringBufferLen] = {};
+        CopyText(head, sizeof head, format.text);
+        head[placeholder - format.text] = '\0';
+        AppendText(warning, head);
+        AppendText(warning, collName);
+        AppendText(warning, placeholder + 2);
+    }
+    DGAlert(kDGAlertWarning, MessageText(kMsgWarning).text, warning,
+            MessageText(kMsgComponentUnavailable).text, MessageText(kMsgOK).text, nullptr, nullptr);
+}
+
+} // namespace
+
+void CCollMacroManager::SaveComponent(IO::Location location, int32_t index)
+{
+    char componentName[32] = {};
+    if (!SaveSelectionAsComponent(&location, index, componentName)) {
+        writingSections = false;
+        ShowInternalError();
+        return;
+    }
+    const int result = UpdateCollMacro(index);
+    writingSections = false;
+    switch (result) {
+    case kWritten:
+        ShowComponentSaved(componentName);
+        break;
+    case kFailed:
+        ShowInternalError();
+        break;
+    case kCannotOverwrite:
+        ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
+        break;
+    default:  // unchanged: the collection macro already calls the component
+        break;
+    }
+}

@@ -1,0 +1,204 @@
+// Saving the selection as a component: the host saves the selection as a library
+// part at the chosen location, and the add-on re-creates that part as a subtype of the
+// chosen container subtype, with the container subtype's parameters and the saved
+// part's own scripts.
+#include <string>
+
+#include "catalogue/CollMacroManager.h"
+#include "frame/Handles.h"
+#include "frame/HostServices.h"
+#include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvplatform/IO.h"
+#include "kvplatform/Memory.h"
+#include "kvplatform/Texts.h"
+
+namespace {
+
+using namespace mirelo;
+using kvsdk::LibPartRecord;
+using kvsdk::ParamRecord;
+using kvsdk::SectionHeader;
+
+// A handle of ours, freed on every way out.
+struct OwnedHandle {
+    QBHandle handle = nullptr;
+    OwnedHandle() = default;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() { BMKillHandle(&handle); }
+};
+
+// A parameter list of ours, released on every way out.
+struct OwnedParamList {
+    QBHandle handle = nullptr;
+    OwnedParamList() = default;
+    OwnedParamList(const OwnedParamList&) = delete;
+    OwnedParamList& operator=(const OwnedParamList&) = delete;
+    ~OwnedParamList() { ReleaseParamList(handle); }
+};
+
+// The location object a host search leaves in a record, deleted on every way out.
+struct RecordLocation {
+    LibPartRecord& record;
+    explicit RecordLocation(LibPartRecord& r) : record(r) {}
+    RecordLocation(const RecordLocation&) = delete;
+    RecordLocation& operator=(const RecordLocation&) = delete;
+    ~RecordLocation() { Drop(); }
+    void Drop()
+    {
+        delete record.location;
+        record.location = nullptr;
+    }
+};
+
+SectionHeader Header(uint32_t sectType)
+{
+    SectionHeader header;
+    BNClear(&header, sizeof header);
+    header.sectType = sectType;
+    return header;
+}
+
+bool ReadScript(int32_t index, uint32_t sectType, OwnedHandle& script)
+{
+    SectionHeader header = Header(sectType);
+    if (host::GetLibPartSection(index, &header, &script.handle) != 0)
+        return false;
+    TerminateHandleText(script.handle);
+    return true;
+}
+
+bool NameIs(const ParamRecord& record, int cachedName)
+{
+    return CHCompareTexts(record.name, -1, GetCachedString(cachedName), -1, kCHIgnoreCase, 0) == 0;
+}
+
+// The records of a list the host returned: never more than its handle holds.
+int32_t RecordCount(QBHandle list, int32_t reported)
+{
+    const int32_t held = BMGetHandleSize(list) / int32_t(sizeof(ParamRecord));
+    return reported < held ? reported : held;
+}
+
+ParamRecord* Records(QBHandle list)
+{
+    return reinterpret_cast<ParamRecord*>(*list);
+}
+
+// Empties a text value, whichever way the list holds it.
+void EmptyText(ParamRecord& record)
+{
+    if (record.valueKind == kvsdk::kValueHandle) {
+        BMKillHandle(&record.value.handle);
+        record.valueKind = kvsdk::kValueText;
+    }
+    record.value.text[0] = '\0';
+}
+
+} // namespace
+
+bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer)
+{
+    // A catalogue index from a popup without entries must not reach past the catalogue.
+    if (index < 0 || index >= containerCount)
+        return false;
+    try {
+        kvsdk::SaveRequest request;
+        BNClear(&request, sizeof request);
+        request.type = 17;
+        request.location = location;
+        kvsdk::SaveOptions options;
+        BNClear(&options, sizeof options);
+        options.mode = 0;
+        options.option1 = options.option2 = options.option3 = 1;
+
+        writingSections = true;
+        saveInProgress = true;
+        host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
+                          reinterpret_cast<intptr_t>(&options));
+        saveInProgress = false;
+
+        IO::Name lastName;
+        location->GetLastLocalName(&lastName);
+        const std::string fileName = lastName.ToString().ToCStr(0, -1, 0, 0);
+        LibPartRecord record;
+        BNClear(&record, sizeof record);
+        // A name cut to fit would find some other part.
+        if (!FitsText(record.fileName, fileName.c_str()))
+            return false;
+        CopyText(record.fileName, fileName.c_str());
+        if (host::SearchLibPart(&record) != 0)
+            return false;
+        RecordLocation savedLocation(record);
+
+        OwnedHandle script2D, script3D;
+        if (!ReadScript(record.index, kvsdk::kSect2DScript, script2D) ||
+            !ReadScript(record.index, kvsdk::kSect3DScript, script3D))
+            return false;
+
+        const SCollMacroId& container = collMacros[uint32_t(index)];
+        CopyText(record.parentUnID, container.subtypeUnID);
+        record.fileName[35] = '\0';  // the host re-creates at most 35 characters of it
+
+        host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
+        host::CreateLibPart(&record);
+        savedLocation.Drop();
+
+        double a = 0, b = 0, zzyzx = 0;
+        bool haveZzyzx = false;
+        {
+            int32_t count = 0;
+            OwnedParamList saved;
+            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) == 0 && saved.handle) {
+                const int32_t n = RecordCount(saved.handle, count);
+                for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
+                    const ParamRecord& param = Records(saved.handle)[i];
+                    if (NameIs(param, kCachedZzyzx)) {
+                        zzyzx = param.value.real;
+                        haveZzyzx = true;
+                    }
+                }
+            }
+        }
+
+        {
+            double containerA = 0, containerB = 0;
+            int32_t count = 0;
+            OwnedParamList params;
+            if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
+                                       &params.handle) == 0 && params.handle) {
+                const int32_t n = RecordCount(params.handle, count);
+                for (int32_t i = 0; i < n; ++i) {
+                    ParamRecord& param = Records(params.handle)[i];
+                    if (NameIs(param, kCachedZzyzx)) {
+                        if (haveZzyzx)  // without a value of its own the container's stays
+                            param.value.real = zzyzx;
+                    } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
+                        EmptyText(param);  // the component names no collection macro itself
+                    }
+                }
+                OwnedHandle built;
+                host::BuildParamSection(&record, params.handle, a, b, &built.handle);
+                if (built.handle != nullptr) {
+                    SectionHeader header = Header(kvsdk::kSectParameters);
+                    host::AddLibPartSection(&header, built.handle);
+                }
+            }
+        }
+
+        SectionHeader header2D = Header(kvsdk::kSect2DScript);
+        host::AddLibPartSection(&header2D, script2D.handle);
+        SectionHeader header3D = Header(kvsdk::kSect3DScript);
+        host::AddLibPartSection(&header3D, script3D.handle);
+
+        CopyText(nameBuffer, 32, record.fileName);
+        host::FinishLibPart(&record);
+        libraryModified = true;
+        return true;  // savedLocation deletes whatever location FinishLibPart left
+    } catch (...) {
+        saveInProgress = false;
+        return false;
+    }
+}

@@ -1,0 +1,135 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kvplatform/IO.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LastName(const IO::Location& location, int32_t* error = nullptr)
+{
+    IO::Name name;
+    const int32_t result = location.GetLastLocalName(&name);
+    if (error != nullptr)
+        *error = result;
+    return name.ToString().ToCStr(0, -1, 0, 0);
+}
+
+TEST(LocationTest, BareNameIsWindows1252AndStoredAsUtf8)
+{
+    const IO::Location location("T\xFCrgriff.qbm");
+    EXPECT_EQ(location.GetPath(), "Türgriff.qbm");
+    EXPECT_EQ(LastName(location), "T\xFCrgriff.qbm");
+
+    IO::Location copy(location);
+    IO::Location assigned;
+    EXPECT_TRUE(assigned.IsEmpty());
+    assigned = copy;
+    EXPECT_EQ(assigned, location);
+
+    std::unique_ptr<IO::Location> owned = std::make_unique<IO::Location>(location);
+    owned.reset();  // through the virtual destructor, as the add-on deletes host locations
+}
+
+TEST(LocationTest, EqualWhenTheNormalPathsAreEqual)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"/lib/x/../Part.qbm", "/lib/Part.qbm", true},
+        {"/lib/./Part.qbm", "/lib//Part.qbm", true},
+        {"/lib/dir/", "/lib/dir", true},
+        {"/lib/Part.qbm", "/lib/part.qbm", false},
+        {"/lib/Part.qbm", "lib/Part.qbm", false},
+        {"", "", true},
+        {"", "/lib", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(IO::Location::FromPath(c.a) == IO::Location::FromPath(c.b), c.equal);
+        EXPECT_EQ(IO::Location::FromPath(c.a) != IO::Location::FromPath(c.b), !c.equal);
+    }
+}
+
+TEST(LocationTest, LastLocalName)
+{
+    int32_t error = -1;
+    EXPECT_EQ(LastName(IO::Location::FromPath("/lib/Sammlung.qbm"), &error), "Sammlung.qbm");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(LastName(IO::Location::FromPath("/lib/Ordner/")), "Ordner");
+    EXPECT_EQ(LastName(IO::Location::FromPath("/"), &error), "");
+    EXPECT_EQ(error, IO::kIOErrNoName);
+    EXPECT_EQ(LastName(IO::Location(), &error), "");
+    EXPECT_EQ(error, IO::kIOErrNoName);
+}
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("kvplatform-io-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    IO::Location MakeFile(const char* name, mode_t mode)
+    {
+        const fs::path path = dir_ / name;
+        std::ofstream(path) << "part";
+        chmod(path.c_str(), mode);
+        return IO::Location::FromPath(path.string());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileTest, ReadOnlyFileIsProtectedAlsoForRoot)
+{
+    // CI runs as root, who may write any file: the permission bits must decide.
+    for (mode_t mode : {0444, 0400, 0000}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + (geteuid() == 0 ? " as root" : ""));
+        const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
+        bool isProtected = false;
+        EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
+        EXPECT_TRUE(isProtected);
+        EXPECT_FALSE(file.IsWriteable());
+    }
+}
+
+TEST_F(FileTest, WritableFileIsNeitherProtectedNorUnwriteable)
+{
+    for (mode_t mode : {0644, 0200}) {
+        const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
+        bool isProtected = true;
+        EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
+        EXPECT_FALSE(isProtected);
+        EXPECT_TRUE(file.IsWriteable());
+    }
+}
+
+TEST_F(FileTest, MissingFile)
+{
+    const IO::Location missing = IO::Location::FromPath((dir_ / "fehlt.qbm").string());
+    const IO::File file(missing, IO::File::Fail);
+    bool isProtected = true;
+    EXPECT_EQ(file.IsWriteProtected(&isProtected), IO::kIOErrNotFound);
+    EXPECT_FALSE(isProtected);
+    EXPECT_FALSE(file.IsWriteable());
+    EXPECT_FALSE(fs::exists(dir_ / "fehlt.qbm")) << "mode Fail creates nothing";
+
+    const IO::File created(missing, IO::File::Create);
+    EXPECT_TRUE(fs::exists(dir_ / "fehlt.qbm"));
+    EXPECT_TRUE(created.IsWriteable());
+}
+
+} // namespace
