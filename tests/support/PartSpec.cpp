@@ -74,7 +74,7 @@ LibPartFile PartSpec::Build() const
 {
     LibPartFile file = NewPartSkeleton(id_, ancestors_);
     if (!params_.empty()) {
-        ParamSection params = NewParamSection();
+        ParamSection params;
         params.params = params_;
         file.Put(EncodeParams(params));
     }

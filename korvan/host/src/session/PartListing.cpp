@@ -5,16 +5,13 @@
 #include <filesystem>
 #include <ostream>
 
-#include "kvhost/part/PartSource.h"
 #include "kvplatform/Texts.h"
 
 namespace kvhost {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ParentName(const Host& host, const LibraryPart& part)
+std::string PartParentName(const Host& host, const LibraryPart& part)
 {
     auto parent = part.Parent();
     if (!parent)
@@ -22,6 +19,8 @@ std::string ParentName(const Host& host, const LibraryPart& part)
     const LibraryPart* found = host.Library().Get(host.Library().FindByUnID(*parent));
     return found ? CHCp1252ToUtf8(found->Name()) : UnIDText(*parent);
 }
+
+namespace {
 
 std::string Padded(const std::string& utf8, size_t width)
 {
@@ -57,7 +56,7 @@ void ListParts(const Host& host, std::ostream& out)
         if (part == nullptr)
             continue;
         out << "  " << Padded(std::to_string(index), 5) << Padded(CHCp1252ToUtf8(part->Name()), 32)
-            << Padded(ParentName(host, *part), 32) << PartWhereabouts(host, *part) << "\n";
+            << Padded(PartParentName(host, *part), 32) << PartWhereabouts(host, *part) << "\n";
     }
 }
 
@@ -72,24 +71,6 @@ int32_t FindPartForUser(const Host& host, const std::string& which)
     std::string name = CHUtf8ToCp1252(which);
     int32_t index = host.Library().FindByFileName(name);
     return index ? index : host.Library().FindByFileName(name + ".qbm");
-}
-
-void ShowPart(const Host& host, int32_t index, std::ostream& out)
-{
-    const LibraryPart* part = host.Library().Get(index);
-    if (part == nullptr)
-        return;
-    out << "  # library index " << index << ": " << PartWhereabouts(host, *part) << "\n"
-        << "  # unique ID " << UnIDText(part->Identity()) << "\n";
-    if (part->Parent())
-        out << "  # parent " << ParentName(host, *part) << "\n";
-    std::string source = PrintPartSource(part->file, CHCp1252ToUtf8(part->Name()));
-    size_t start = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        out << "  " << source.substr(start, end == std::string::npos ? std::string::npos : end - start) << "\n";
-        start = end == std::string::npos ? source.size() : end + 1;
-    }
 }
 
 } // namespace kvhost
