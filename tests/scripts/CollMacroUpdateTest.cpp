@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "PartSpec.h"
 #include "ScriptsFixture.h"
+#include "TemplatePart.h"
+#include "TestLibrary.h"
 #include "catalogue/NotificationHandler.h"
 #include "frame/TextBuffer.h"
-#include "kvhost/library/NewPartContent.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/services/Host.h"
 #include "kvplatform/DG.h"
@@ -42,11 +44,6 @@ protected:
 
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("mirelo-scripts-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         host_ = std::make_unique<kvhost::Host>();
         savedCalls_ = mirelo::gHostCalls;
         mirelo::gHostCalls = host_->CallTable();
@@ -66,30 +63,24 @@ protected:
         mirelo::gToken = 0;
         mirelo::gManager = nullptr;
         host_.reset();
-        for (const auto& entry : fs::recursive_directory_iterator(folder_))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
         EXPECT_EQ(live, liveBlocks_) << "blocks or handles left behind";
     }
 
     // Writes a collection macro file into the library folder; returns its unique ID.
     std::string WriteMacro(const std::string& fileName, const MacroScripts& scripts)
     {
-        kvhost::LibPartFile part = kvhost::NewPartSkeleton(kvhost::NewUnID(), {});
-        part.Put(kvhost::ScriptSection(kSect2DScript, scripts.script2D));
-        part.Put(kvhost::ScriptSection(kSect3DScript, scripts.script3D));
-        part.Put(kvhost::ScriptSection(kSectMasterScript, scripts.master));
-        part.Put(kvhost::ScriptSection(kSectParamScript, scripts.param));
-        std::string error;
-        EXPECT_TRUE(kvhost::WriteFileAtomically((folder_ / fileName).string(),
-                                                kvhost::WriteLibPartFile(part), &error))
-            << error;
-        return kvhost::UnIDText(part.unID);
+        const kvtest::PartSpec macro = kvtest::PartSpec(fileName)
+                                           .Script(kSect2DScript, scripts.script2D)
+                                           .Script(kSect3DScript, scripts.script3D)
+                                           .Script(kSectMasterScript, scripts.master)
+                                           .Script(kSectParamScript, scripts.param);
+        library_.Add(macro);
+        return macro.UnIDText();
     }
 
     void LoadLibrary()
     {
-        const std::vector<std::string> problems = host_->LoadLibraryFolders({folder_.string()});
+        const std::vector<std::string> problems = host_->LoadLibraryFolders({library_.Folder()});
         ASSERT_TRUE(problems.empty()) << problems.front();
     }
 
@@ -124,7 +115,7 @@ protected:
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(kvhost::ReadWholeFile((folder_ / fileName).string(), &bytes, &error)) << error;
+        EXPECT_TRUE(kvhost::ReadWholeFile(library_.PathOf(fileName), &bytes, &error)) << error;
         return bytes;
     }
 
@@ -153,10 +144,10 @@ protected:
 
     void MakeReadOnly(const std::string& fileName)
     {
-        fs::permissions(folder_ / fileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(library_.PathOf(fileName), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
-    fs::path folder_;
+    kvtest::TestLibrary library_;
     std::unique_ptr<kvhost::Host> host_;
     KV::ScriptedUiDriver ui_;
     CCollMacroManager manager_;
@@ -351,6 +342,39 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
     // The library has no container subtypes, so the rebuilt catalogue is empty.
     EXPECT_FALSE(manager_.rebuildPending);
     EXPECT_EQ(manager_.collMacros.Count(), 0u);
+}
+
+// The road from the host's notification: the refresh finds the container subtype and
+// its two components and rewrites their collection macro; a second refresh finds it up
+// to date and reports no change.
+TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    const kvtest::PartSpec container =
+        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
+    library_.Add(container);
+    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
+    library_.Add(kvtest::PartSpec("Tisch.qbm").Parent(container.Id()));
+    LoadLibrary();
+    std::string error;
+    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+    mirelo::gManager = &manager_;
+    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+
+    host_->NotifyWholeLibrary();
+    ASSERT_EQ(manager_.collMacros.Count(), 1u);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText,
+                  header + "\n\ndim pt[2]\n\npt[1]= \"Stuhl\"\npt[2]= \"Tisch\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl") + CallFor("Tisch"));
+    ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 1);
+
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_EQ(Writes(), 0u);
+    ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
 }
 
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
