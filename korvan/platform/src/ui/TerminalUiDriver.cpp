@@ -175,7 +175,7 @@ bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& 
         if (!ReadLine(&line) || line == "-")
             return false;
         const std::string name = line.empty() ? proposedName : CHUtf8ToCp1252(line);
-        if (IsBareFileName(name)) {
+        if (IsTypedFileName(name)) {
             if (chosenName != nullptr)
                 *chosenName = name;
             return true;
