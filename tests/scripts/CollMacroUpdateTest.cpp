@@ -119,7 +119,8 @@ protected:
         return bytes;
     }
 
-    // A script of the file on disk, or none when the file has no such section.
+    // A script of the file on disk, or none when the file has no such section. A
+    // script the add-on wrote ends with the text's zero byte, which is left out here.
     std::optional<std::string> Script(const std::string& fileName, uint32_t code) const
     {
         kvhost::LibPartFile part;
@@ -128,7 +129,10 @@ protected:
         const kvhost::PartSection* section = part.Find(code);
         if (section == nullptr)
             return std::nullopt;
-        return std::string(section->content.begin(), section->content.end());
+        std::string text(section->content.begin(), section->content.end());
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return text;
     }
 
     void ExpectScripts(const std::string& fileName, const std::string& param, const std::string& master,

@@ -180,7 +180,7 @@ bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& 
                 *chosenName = name;
             return true;
         }
-        out_ << "Please type a file name without a folder.\n";
+        out_ << "Please type a file name (letters, no control characters).\n";
     }
 }
 
