@@ -8,19 +8,20 @@ namespace {
 
 using namespace kvplatform::ui;
 
-std::optional<int16_t> AlertButton(const AlertView& alert, const std::string& answer)
+// The button an answer names, from 1; 0 when it names none.
+int16_t AlertButton(const AlertView& alert, const std::string& answer)
 {
     const auto [word, rest] = SplitWord(answer);
     if (word != "button")
-        return std::nullopt;
+        return 0;
     if (const std::optional<int16_t> number = ParseNumber(rest)) {
         const size_t count = alert.buttons.empty() ? 1 : alert.buttons.size();  // a button-less alert still closes with 1
-        return *number >= 1 && size_t(*number) <= count ? number : std::nullopt;
+        return *number >= 1 && size_t(*number) <= count ? *number : int16_t(0);
     }
     for (size_t i = 0; i < alert.buttons.size(); ++i)
         if (alert.buttons[i] == rest)
             return int16_t(i + 1);
-    return std::nullopt;
+    return 0;
 }
 
 std::optional<DialogAction> SelectAction(const DialogView& dialog, const std::string& what)
@@ -89,15 +90,16 @@ void ScriptedUiDriver::NoteUnanswered(const std::string& question, const std::op
 int16_t ScriptedUiDriver::ShowAlert(const AlertView& alert)
 {
     const std::optional<std::string> answer = TakeAnswer();
-    const std::optional<int16_t> button = answer ? AlertButton(alert, *answer) : std::nullopt;
+    const int16_t button = answer ? AlertButton(alert, *answer) : int16_t(0);
+    const int16_t result = button != 0 ? button : int16_t(1);
     UiEvent event;
     event.kind = UiEvent::Alert;
     event.alert = alert;
-    event.result = button.value_or(1);
+    event.result = result;
     events_.push_back(std::move(event));
-    if (!button)
+    if (button == 0)
         NoteUnanswered("alert " + Quoted(alert.title), answer, "button 1");
-    return button.value_or(1);
+    return result;
 }
 
 DialogAction ScriptedUiDriver::NextDialogAction(const DialogView& dialog)
