@@ -184,12 +184,15 @@ bool BitmapFile(ByteSpan dib, std::vector<uint8_t>* file, std::string* error)
     const uint64_t fileSize = kFileHeaderSize + uint64_t(dib.size());
     if (fileSize > UINT32_MAX)
         return Fail(error, "too large for a .bmp file");
-    file->clear();
-    file->insert(file->end(), {'B', 'M'});
-    part::AppendU32(*file, uint32_t(fileSize));
-    part::AppendU32(*file, 0);  // two reserved 16-bit values
-    part::AppendU32(*file, uint32_t(kFileHeaderSize + layout.pixelsAt));
-    file->insert(file->end(), dib.begin(), dib.end());
+    std::vector<uint8_t> out;
+    out.reserve(size_t(fileSize));
+    out.push_back('B');
+    out.push_back('M');
+    part::AppendU32(out, uint32_t(fileSize));
+    part::AppendU32(out, 0);  // two reserved 16-bit values
+    part::AppendU32(out, uint32_t(kFileHeaderSize + layout.pixelsAt));
+    out.insert(out.end(), dib.begin(), dib.end());
+    *file = std::move(out);
     return true;
 }
 
