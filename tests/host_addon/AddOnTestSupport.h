@@ -93,9 +93,11 @@ inline bool ReadStoredPng(const Bytes& file, Image* image, std::string* error)
         return false;
     };
     auto be32 = [&](size_t at) {
-        return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+        return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 |
+               file[at + 3];
     };
-    if (file.size() < 8 || !std::equal(kvhost::addon::kPngSignature.begin(), kvhost::addon::kPngSignature.end(), file.begin()))
+    const auto& signature = kvhost::addon::kPngSignature;
+    if (file.size() < 8 || !std::equal(signature.begin(), signature.end(), file.begin()))
         return fail("no PNG signature");
     Bytes zlib;
     bool header = false, end = false;
@@ -112,7 +114,8 @@ inline bool ReadStoredPng(const Bytes& file, Image* image, std::string* error)
             return fail("bad CRC of chunk " + type);
         const uint8_t* data = file.data() + at + 8;
         if (type == "IHDR") {
-            if (length != 13 || data[8] != 8 || data[9] != 6 || data[10] != 0 || data[11] != 0 || data[12] != 0)
+            const bool rgba = data[8] == 8 && data[9] == 6;
+            if (length != 13 || !rgba || data[10] != 0 || data[11] != 0 || data[12] != 0)
                 return fail("not an 8-bit RGBA header");
             width = be32(at + 8);
             height = be32(at + 12);
@@ -145,13 +148,14 @@ inline bool ReadStoredPng(const Bytes& file, Image* image, std::string* error)
     }
     if (zlib.size() - at != 4)
         return fail("no Adler-32 after the last block");
-    const uint32_t adler = uint32_t(zlib[at]) << 24 | uint32_t(zlib[at + 1]) << 16 | uint32_t(zlib[at + 2]) << 8 | zlib[at + 3];
+    const uint32_t adler =
+        uint32_t(zlib[at]) << 24 | uint32_t(zlib[at + 1]) << 16 | uint32_t(zlib[at + 2]) << 8 | zlib[at + 3];
     if (kvhost::addon::Adler32(raw) != adler)
         return fail("bad Adler-32");
     const size_t stride = 1 + size_t(width) * 4;
     if (raw.size() != stride * height)
-        return fail("image data of " + std::to_string(raw.size()) + " bytes for " + std::to_string(width) + " x " +
-                    std::to_string(height));
+        return fail("image data of " + std::to_string(raw.size()) + " bytes for " + std::to_string(width) +
+                    " x " + std::to_string(height));
     image->width = width;
     image->height = height;
     image->pixels.clear();

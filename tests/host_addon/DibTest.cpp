@@ -19,7 +19,8 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kSilver = 0xC0C0C0, kOr
 Bytes FourBitBitmap(int32_t height = 2)
 {
     Bytes dib = InfoHeader(3, height, 4, 4);
-    Append(dib, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});  // red, green, blue, white (BGR0)
+    // Red, green, blue, white, as blue, green, red, 0.
+    Append(dib, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
     const bool topDown = height < 0;
     const std::initializer_list<uint8_t> top = {0x01, 0x20, 0, 0};
     const std::initializer_list<uint8_t> bottom = {0x33, 0xF0, 0, 0};  // F: outside the palette

@@ -37,6 +37,12 @@ std::string FileNamePart(const RSResource& resource)
     return part;
 }
 
+bool IsPngFile(ByteSpan data)
+{
+    return data.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
+}
+
 class Exporter {
 public:
     Exporter(RSModuleId module, std::string folder) : module_(module), folder_(std::move(folder)) {}
@@ -87,7 +93,7 @@ private:
         const std::string name = BaseName(resource, "icon-" + FileNamePart(resource)) + ".png";
         // An icon image may be a PNG file itself.
         const ByteSpan data = DataOf(resource);
-        if (data.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin()))
+        if (IsPngFile(data))
             return Write(name, std::vector<uint8_t>(data.begin(), data.end()));
         Image image;
         std::string error;
