@@ -56,10 +56,21 @@ TEST(PartCommand, BuildsWithGivenPartsAndWholeFolders)
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_NE(one.err.find("names the part 'Typ'; written as 'Anders'"), std::string::npos) << one.err;
 
-    dir.Write("src/Typ.part", "part Typ\nparent Mirelo-Vorlage\n");
+    dir.Write("src/Typ.part", "part Typ\nparent Mirelo-Vorlage\nparam coll_guid text unid-of mirelo-vorlage\n");
     const Outcome all = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "lib/Mirelo-Vorlage.qbm"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.out, dir / "out/Typ.qbm" + "\n");
+
+    // Shown with the template known, the part names it; built with it, the file is the same.
+    const Outcome shown = RunPart({"show", dir / "out/Typ.qbm", "--with", dir / "lib"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\nparent Mirelo-Vorlage\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("param coll_guid text unid-of Mirelo-Vorlage\n"), std::string::npos) << shown.out;
+    dir.Write("Typ2.part", shown.out);
+    EXPECT_EQ(RunPart({"build", dir / "Typ2.part", dir / "Typ.qbm", "--with", dir / "lib"}).status, 0);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(ReadWholeFile(dir / "out/Typ.qbm", &before, &error) && ReadWholeFile(dir / "Typ.qbm", &after, &error));
+    EXPECT_EQ(after, before);
 }
 
 TEST(PartCommand, HelpAndFaults)

@@ -247,6 +247,33 @@ TEST(PartSource, FaultsNameTheFileAndLine)
     }
 }
 
+// Damaged sources are refused with a message that names the file, or build a part that
+// reads; nothing in between.
+TEST(PartSource, DamagedSourcesAreRefusedOrBuildSoundParts)
+{
+    const std::string original = kHandWritten;
+    const char alphabet[] = "\"\\<>=#\n\r\t x0Ff{}-";
+    std::mt19937 random(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = original;
+        for (int i = 0, n = 1 + int(random() % 3); i < n; ++i) {
+            const size_t at = random() % text.size();
+            if (random() % 4 == 0)
+                text.erase(at, 1 + random() % 8);
+            else
+                text[at] = random() % 2 ? alphabet[random() % (sizeof alphabet - 1)] : char(random());
+        }
+        LibPartFile part;
+        std::string error;
+        if (ParsePartSource(text, "test.part", ResolveTestParts, &part, nullptr, &error)) {
+            LibPartFile back;
+            EXPECT_TRUE(ReadLibPartFile(WriteLibPartFile(part), "built.qbm", &back, &error)) << error;
+        } else {
+            EXPECT_EQ(error.rfind("test.part:", 0), 0u) << error;
+        }
+    }
+}
+
 TEST(PartSource, CarriageReturnLineEndsInTheSourceItself)
 {
     const LibPartFile part = Build("part A\r\nparam B length 2 \"b\"\r\nsection 2DSC <<END\r\nzeile\r\nEND\r\n");

@@ -19,7 +19,7 @@ const char kPartUsage[] =
     "commands:\n"
     "  build SOURCE OUT.qbm [--with PATH]...          build one part from its source\n"
     "  build-folder SOURCE_DIR OUT_DIR [--with PATH]...  build every *.part below a folder\n"
-    "  show FILE.qbm                                  print a part in its source form\n"
+    "  show FILE.qbm [--with PATH]...                 print a part in its source form\n"
     "\n"
     "`korvan part <command> --help` tells more.\n";
 
@@ -40,10 +40,12 @@ const char kBuildFolderUsage[] =
     "the .qbm files given with --with. Nothing is written unless every source builds.\n";
 
 const char kShowUsage[] =
-    "usage: korvan part show FILE.qbm\n"
+    "usage: korvan part show FILE.qbm [--with PATH]...\n"
     "\n"
     "Prints the library part file FILE.qbm in the source form that `korvan part build`\n"
-    "reads; building the print gives the same file.\n";
+    "reads; building the print gives the same file. Parts of the .qbm files given with\n"
+    "--with (a file, or a folder searched recursively) are shown by name where the part\n"
+    "names them by unique ID; the build then needs the same --with.\n";
 
 bool WantsHelp(int argc, char** argv)
 {
@@ -135,14 +137,29 @@ int BuildFolder(int argc, char** argv)
 
 int Show(int argc, char** argv)
 {
-    if (argc != 1 || argv[0][0] == '-')
-        return Usage(kShowUsage, argc == 1 ? std::string("unknown option ") + argv[0] : "show takes one file");
+    std::vector<std::string> args;
+    std::vector<KnownPart> known;
+    std::string problem;
+    std::string error;
+    if (!TakeArguments(argc, argv, &args, &known, &problem, &error))
+        return problem.empty() ? Failure(error) : Usage(kShowUsage, problem);
+    if (args.size() != 1)
+        return Usage(kShowUsage, "show takes one file");
     std::vector<uint8_t> bytes;
     LibPartFile part;
-    std::string error;
-    if (!ReadWholeFile(argv[0], &bytes, &error) || !ReadLibPartFile(bytes, argv[0], &part, &error))
+    if (!ReadWholeFile(args[0], &bytes, &error) || !ReadLibPartFile(bytes, args[0], &part, &error))
         return Failure(error);
-    const std::string printed = PrintPartSource(part, std::filesystem::path(argv[0]).stem().string());
+    // A name only where building finds the same part by it again.
+    const PartIDNamer namer = [&](const UnID& id, std::string* name) {
+        UnID found;
+        for (const KnownPart& k : known)
+            if (k.unID == id && FindKnownPart(known, k.name, &found) && found == id) {
+                *name = k.name;
+                return true;
+            }
+        return false;
+    };
+    const std::string printed = PrintPartSource(part, std::filesystem::path(args[0]).stem().string(), namer);
     std::fputs(printed.c_str(), stdout);
     return 0;
 }

@@ -29,7 +29,7 @@ bool FilesBelow(const std::string& dir, const std::string& extension, std::vecto
         *error = dir + ": not a folder";
         return false;
     }
-    fs::recursive_directory_iterator it(dir, fs::directory_options::follow_directory_symlink, ec);
+    fs::recursive_directory_iterator it(dir, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == extension)
             files->push_back(fs::relative(it->path(), dir, ec));

@@ -63,8 +63,10 @@ public:
             if (!Split(tokens, &st, &fault))
                 return Fail(line, fault, error);
             bool ok = false;
-            if (keyword == "part") {
-                ok = named ? (fault = "the part is named twice", false) : Part(st, &fault);
+            if (keyword == "part" && named) {
+                fault = "the part is named twice";
+            } else if (keyword == "part") {
+                ok = Part(st, &fault);
                 named = true;
             } else if (keyword == "identity") {
                 ok = Identity(st, &fault);
@@ -82,7 +84,7 @@ public:
                 fault = "unknown statement '" + keyword + "'";
             }
             if (!ok)
-                return Fail(fault_line_ ? fault_line_ : line, fault, error);
+                return Fail(faultLine_ ? faultLine_ : line, fault, error);
         }
         if (!named)
             return Fail(int(lines_.size()), "the source does not name its part (a 'part NAME' line)", error);
@@ -497,7 +499,7 @@ private:
             if (hex) {
                 converted = line;
             } else if (!ToCp1252(line, &converted)) {
-                fault_line_ = int(next_);
+                faultLine_ = int(next_);
                 *fault = "the text holds characters that Windows-1252 cannot hold";
                 return false;
             }
@@ -505,7 +507,7 @@ private:
             *body += '\n';
             ++*lineCount;
         }
-        fault_line_ = opener;
+        faultLine_ = opener;
         *fault = "the text begun here has no closing line " + delimiter;
         return false;
     }
@@ -515,7 +517,7 @@ private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
     bool identitySeen_ = false;
-    int fault_line_ = 0;  // where a fault inside a text lies, when not on its statement's line
+    int faultLine_ = 0;  // where a fault inside a text lies, when not on its statement's line
 };
 
 } // namespace

@@ -49,18 +49,27 @@ std::string FormatLine(const LibPartFile& part)
 }
 
 // The 'ANCS' section as 'parent' and 'ancestor' lines, when they say all of it.
-bool PrintAncestry(const PartSection& s, std::string* out)
+// A part by name when `namer` knows it, else by its unique ID.
+std::string RefText(const UnID& id, const PartIDNamer& namer)
+{
+    std::string name;
+    if (namer && namer(id, &name))
+        return NameToken(name);
+    return UnIDText(id);
+}
+
+bool PrintAncestry(const PartSection& s, const PartIDNamer& namer, std::string* out)
 {
     std::vector<UnID> ancestors;
     if (!HasDefaultHeader(s) || !DecodeAncestry(s.content, &ancestors) || ancestors.empty() ||
         EncodeAncestry(ancestors) != s.content)
         return false;
     for (size_t i = 0; i < ancestors.size(); ++i)
-        *out += (i == 0 ? "parent " : "ancestor ") + UnIDText(ancestors[i]) + "\n";
+        *out += (i == 0 ? "parent " : "ancestor ") + RefText(ancestors[i], namer) + "\n";
     return true;
 }
 
-std::string ParamLine(const PartParam& p)
+std::string ParamLine(const PartParam& p, const PartIDNamer& namer)
 {
     std::string line = "  param " + NameToken(ToUtf8(p.name));
     uint32_t kindCode = p.Kind();
@@ -72,10 +81,13 @@ std::string ParamLine(const PartParam& p)
     case kParamFlag:
         line += " flag " + (p.flag == 1 ? std::string("on") : p.flag == 0 ? std::string("off") : std::to_string(p.flag));
         break;
-    case kParamText:
-        line += " text " + QuoteText(p.text);
+    case kParamText: {
+        UnID id;
+        const bool named = ParseUnIDText(p.text, &id) && UnIDText(id) == p.text && RefText(id, namer) != p.text;
+        line += " text " + (named ? "unid-of " + RefText(id, namer) : QuoteText(p.text));
         defaultWord12 = 0;
         break;
+    }
     default:
         line += " other";
         break;
@@ -101,7 +113,7 @@ std::string ParamLine(const PartParam& p)
 }
 
 // The 'PARD' section as 'parameters' and 'param' lines, when they say all of it.
-bool PrintParameters(const PartSection& s, std::string* out)
+bool PrintParameters(const PartSection& s, const PartIDNamer& namer, std::string* out)
 {
     ParamSection params;
     std::string fault;
@@ -121,7 +133,7 @@ bool PrintParameters(const PartSection& s, std::string* out)
         line += " list=" + std::to_string(params.listWord);
     *out += line + "\n";
     for (const PartParam& p : params.params)
-        *out += ParamLine(p);
+        *out += ParamLine(p, namer);
     return true;
 }
 
@@ -165,7 +177,7 @@ void PrintHex(const PartSection& s, std::string* out)
 
 } // namespace
 
-std::string PrintPartSource(const LibPartFile& part, const std::string& name)
+std::string PrintPartSource(const LibPartFile& part, const std::string& name, const PartIDNamer& namer)
 {
     std::string out = "part " + NameToken(name) + "\n";
     out += "identity " + UnIDText(part.unID) + "\n";
@@ -176,9 +188,9 @@ std::string PrintPartSource(const LibPartFile& part, const std::string& name)
     for (const PartSection& s : part.sections) {
         std::string item;
         bool block = true;
-        if (s.code == kvsdk::kSectAncestry && !ancestryShown && PrintAncestry(s, &item)) {
+        if (s.code == kvsdk::kSectAncestry && !ancestryShown && PrintAncestry(s, namer, &item)) {
             ancestryShown = true;
-        } else if (s.code == kvsdk::kSectParameters && !paramsShown && PrintParameters(s, &item)) {
+        } else if (s.code == kvsdk::kSectParameters && !paramsShown && PrintParameters(s, namer, &item)) {
             paramsShown = true;
         } else if (PrintText(s, &item)) {
             block = item.find('\n') + 1 != item.size();

@@ -74,8 +74,13 @@ bool BuildPartSource(const PartSource& source, const PartNameResolver& resolve, 
 bool ParsePartSource(const std::string& text, const std::string& fileName, const PartNameResolver& resolve,
                      LibPartFile* part, std::string* name, std::string* error);
 
+// Names the part with a unique ID (UTF-8); false when none is known.
+using PartIDNamer = std::function<bool(const UnID& unID, std::string* name)>;
+
 // The source form of `part`, named `name` (UTF-8). Sections it cannot show readably
-// without loss are shown in hex.
-std::string PrintPartSource(const LibPartFile& part, const std::string& name);
+// without loss are shown in hex. With `namer`, ancestors and text values that are the
+// unique ID of a known part are shown by its name ("unid-of" for texts); building the
+// print then needs those parts too.
+std::string PrintPartSource(const LibPartFile& part, const std::string& name, const PartIDNamer& namer = nullptr);
 
 } // namespace kvhost
