@@ -67,7 +67,7 @@ bool ReadScript(int32_t index, uint32_t sectType, OwnedHandle& script)
     if (host::GetLibPartSection(index, &header, &script.handle) != 0)
         return false;
     TerminateHandleText(script.handle);
-    return true;
+    return script.handle != nullptr;  // memory short: the script cannot be carried over
 }
 
 bool NameIs(const ParamRecord& record, int cachedName)
@@ -101,8 +101,10 @@ void EmptyText(ParamRecord& record)
 
 bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer)
 {
-    // A catalogue index from a popup without entries must not reach past the catalogue.
-    if (index < 0 || index >= containerCount)
+    // A catalogue index from a popup without entries must not reach past the catalogue,
+    // nor choose an entry the last refresh could not complete: its collection macro
+    // would be written without the members it missed.
+    if (index < 0 || index >= containerCount || !collMacros[uint32_t(index)].valid)
         return false;
     try {
         kvsdk::SaveRequest request;
@@ -142,16 +144,23 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         CopyText(record.parentUnID, container.subtypeUnID);
         record.fileName[35] = '\0';  // the host re-creates at most 35 characters of it
 
+        // From here on a step the host refuses ends the save before FinishLibPart, so
+        // the part stays as 'SAVE' wrote it: a component without its parameters or
+        // scripts would replace it, and what the selection gave would be lost.
         host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
-        host::CreateLibPart(&record);
+        const int32_t created = host::CreateLibPart(&record);
         savedLocation.Drop();
+        if (created != 0)
+            return false;
 
         double a = 0, b = 0, zzyzx = 0;
         bool haveZzyzx = false;
         {
             int32_t count = 0;
             OwnedParamList saved;
-            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) == 0 && saved.handle) {
+            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) != 0)
+                return false;
+            if (saved.handle) {
                 const int32_t n = RecordCount(saved.handle, count);
                 for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
                     const ParamRecord& param = Records(saved.handle)[i];
@@ -168,7 +177,9 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             int32_t count = 0;
             OwnedParamList params;
             if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
-                                       &params.handle) == 0 && params.handle) {
+                                       &params.handle) != 0)
+                return false;
+            if (params.handle) {  // a container subtype without parameters gives none
                 const int32_t n = RecordCount(params.handle, count);
                 for (int32_t i = 0; i < n; ++i) {
                     ParamRecord& param = Records(params.handle)[i];
@@ -180,21 +191,24 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                     }
                 }
                 OwnedHandle built;
-                host::BuildParamSection(&record, params.handle, a, b, &built.handle);
-                if (built.handle != nullptr) {
-                    SectionHeader header = Header(kvsdk::kSectParameters);
-                    host::AddLibPartSection(&header, built.handle);
-                }
+                if (host::BuildParamSection(&record, params.handle, a, b, &built.handle) != 0 ||
+                    built.handle == nullptr)
+                    return false;
+                SectionHeader header = Header(kvsdk::kSectParameters);
+                if (host::AddLibPartSection(&header, built.handle) != 0)
+                    return false;
             }
         }
 
         SectionHeader header2D = Header(kvsdk::kSect2DScript);
-        host::AddLibPartSection(&header2D, script2D.handle);
         SectionHeader header3D = Header(kvsdk::kSect3DScript);
-        host::AddLibPartSection(&header3D, script3D.handle);
+        if (host::AddLibPartSection(&header2D, script2D.handle) != 0 ||
+            host::AddLibPartSection(&header3D, script3D.handle) != 0)
+            return false;
 
         CopyText(nameBuffer, 32, record.fileName);
-        host::FinishLibPart(&record);
+        if (host::FinishLibPart(&record) != 0)
+            return false;
         libraryModified = true;
         return true;  // savedLocation deletes whatever location FinishLibPart left
     } catch (...) {
