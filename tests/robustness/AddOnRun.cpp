@@ -115,8 +115,8 @@ int32_t AddOnRun::RecordingHandler(int32_t code, int32_t param)
         std::vector<uint8_t> bytes;
         std::string error;
         if (part->HasFile() && kvhost::ReadWholeFile(part->path, &bytes, &error))
-            run.written_[fs::path(part->path).lexically_relative(run.folder_).generic_string()].push_back(
-                std::move(bytes));
+            run.written_.push_back({fs::path(part->path).lexically_relative(run.folder_).generic_string(),
+                                    std::move(bytes)});
     }
     return run.addOnHandler_(code, param);
 }

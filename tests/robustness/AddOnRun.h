@@ -60,9 +60,13 @@ public:
     kvhost::Host& Host() { return host_; }
     CCollMacroManager& Manager();
     std::vector<KV::AlertView> Alerts() const;
-    // The bytes of every file the host wrote, in the order written, by relative path:
-    // what a reader could have found there at some moment.
-    const std::map<std::string, std::vector<std::vector<uint8_t>>>& Written() const { return written_; }
+    // Every file the host wrote, by relative path, with its bytes just after the write,
+    // in the order written: what a reader could have found there at some moment.
+    struct WrittenFile {
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<WrittenFile>& Written() const { return written_; }
 
 private:
     static int32_t RecordingHandler(int32_t code, int32_t param);
@@ -71,7 +75,7 @@ private:
     kvhost::Host host_;
     KV::ScriptedUiDriver ui_;
     kvsdk::NotificationHandlerProc addOnHandler_ = nullptr;
-    std::map<std::string, std::vector<std::vector<uint8_t>>> written_;
+    std::vector<WrittenFile> written_;
 };
 
 } // namespace robustness
