@@ -43,6 +43,9 @@ int RunCommand(int argc, char** argv)
 
     // At a terminal the user sees a prompt; otherwise each command is echoed.
     const bool prompt = !fromScript && isatty(STDIN_FILENO);
+    if (prompt)
+        std::cout << "\nType a command and press Enter: help lists them, quit or Ctrl-D ends the session.\n"
+                     "plan shows the plan's elements, select picks some, menu runs the add-on's command.\n";
     std::istream& commands = fromScript ? static_cast<std::istream&>(script) : std::cin;
     int status = 0;
     std::string line;

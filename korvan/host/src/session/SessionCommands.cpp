@@ -117,6 +117,10 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
             *error = "select what? all, none, or element numbers or names";
             return Outcome::Failed;
         }
+        if (host_.GetPlan().Elements().empty() && words != std::vector<std::string>{"none"}) {
+            *error = "the plan has no elements to select (korvan run --plan FILE loads a plan)";
+            return Outcome::Failed;
+        }
         if (words.size() == 1 && words[0] == "all")
             host_.GetPlan().SelectAll();
         else if (words.size() == 1 && words[0] == "none")
