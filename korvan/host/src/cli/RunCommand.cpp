@@ -50,8 +50,11 @@ int RunCommand(int argc, char** argv)
     int status = 0;
     std::string line;
     for (int number = 1;; ++number) {
+        // Everything a command printed is out before the next one is read, also when
+        // the output goes to a file or a pipe that someone watches.
         if (prompt)
-            std::cout << "korvan> " << std::flush;
+            std::cout << "korvan> ";
+        std::cout << std::flush;
         if (!std::getline(commands, line))
             break;
         if (!prompt && !IsBlankOrComment(line))
