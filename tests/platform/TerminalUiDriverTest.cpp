@@ -101,7 +101,7 @@ TEST(TerminalUiDriverTest, DialogIsAFramedBoxDrawnFromItsLayout)
                   "Entries of the popup:\n"
                   "    1  Fenster\n"
                   "  * 2  Tür\n"
-                  "Keys: 1-2 picks an entry, Enter or b1 = Auswählen, b2 = Abbrechen, x closes the dialog.\n"
+                  "Type 1-2 for an entry, Enter or b1 for Auswählen, b2 for Abbrechen, x to close.\n"
                   "> ");
 }
 
@@ -146,7 +146,7 @@ TEST(TerminalUiDriverTest, AnEmptyPopupSaysSoAndTheDialogCanStillBeLeft)
     const DialogAction action = terminal.driver.NextDialogAction(TypeDialogView({}, 0));
     EXPECT_EQ(action.item, -1);
     EXPECT_NE(terminal.out.str().find("The popup has no entries.\n"), std::string::npos);
-    EXPECT_NE(terminal.out.str().find("Keys: Enter or b1"), std::string::npos) << terminal.out.str();
+    EXPECT_NE(terminal.out.str().find("Type Enter or b1 for Auswählen, b2 for Abbrechen, x to close."), std::string::npos) << terminal.out.str();
 }
 
 TEST(TerminalUiDriverTest, TextsCannotSteerTheTerminal)

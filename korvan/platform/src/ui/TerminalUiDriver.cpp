@@ -34,21 +34,21 @@ void ListEntries(std::ostream& out, const DialogItemView& popup)
             << "\n";
 }
 
-// What the user can type: "Keys: 1-2 picks an entry, Enter or b1 = Auswählen,
-// b2 = Abbrechen, x closes the dialog."
+// What the user can type: "Type 1-2 for an entry, Enter or b1 for Auswählen, b2 for
+// Abbrechen, x to close."
 std::string DialogKeys(const DialogView& dialog)
 {
-    std::string keys = "Keys: ";
+    std::string keys = "Type ";
     if (const DialogItemView* popup = FirstPopup(dialog); popup != nullptr && !popup->entries.empty())
         keys += (popup->entries.size() == 1 ? std::string("1") : "1-" + std::to_string(popup->entries.size())) +
-               " picks an entry, ";
+                " for an entry, ";
     for (const DialogItemView& item : dialog.items) {
         if (item.kind != kItemButton)
             continue;
-        keys += (&item == DefaultButton(dialog) ? "Enter or b" : "b") + std::to_string(item.number) + " = " +
+        keys += (&item == DefaultButton(dialog) ? "Enter or b" : "b") + std::to_string(item.number) + " for " +
                 ForTerminal(item.text) + ", ";
     }
-    return keys + "x closes the dialog.";
+    return keys + "x to close.";
 }
 
 std::optional<DialogAction> DialogChoice(const DialogView& dialog, const std::string& line)
@@ -133,7 +133,7 @@ DialogAction TerminalUiDriver::NextDialogAction(const DialogView& dialog)
             return DialogAction{DialogAction::Click, -1, 0};
         if (const std::optional<DialogAction> action = DialogChoice(dialog, line))
             return *action;
-        out_ << "No such choice. " << keys << "\n";
+        out_ << "No such choice.\n" << keys << "\n";
     }
 }
 
