@@ -176,6 +176,13 @@ TEST(TerminalUiDriverTest, FileNames)
     EXPECT_EQ(chosen, "Alt/T\xFCr.qbm");
     EXPECT_NE(typed.out.str().find("That is no file name."), std::string::npos);
 
+    // Input that is not typed at a terminal is shown after its prompt.
+    std::istringstream piped("Neu/Tisch\n");
+    std::ostringstream shown;
+    KV::TerminalUiDriver echoing(piped, shown, true);
+    EXPECT_TRUE(echoing.AskFileName("Sichern", "x", &chosen));
+    EXPECT_NE(shown.str().find("Name: Neu/Tisch\n"), std::string::npos) << shown.str();
+
     Terminal cancelled("-\n");
     EXPECT_FALSE(cancelled.driver.AskFileName("Sichern", "x", &chosen));
     Terminal ended("");

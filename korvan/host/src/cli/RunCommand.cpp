@@ -35,7 +35,7 @@ int RunCommand(int argc, char** argv)
     }
 
     KV::ScriptedUiDriver scripted;
-    KV::TerminalUiDriver terminal(std::cin, std::cout);
+    KV::TerminalUiDriver terminal(std::cin, std::cout, !isatty(STDIN_FILENO));
     Session session(std::cout, std::cerr);
     if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
                        fromScript ? &scripted : nullptr))

@@ -115,10 +115,12 @@ private:
 // button item N, Enter presses item 1, "x" closes the dialog. File names: a name
 // (subfolders with "/"), Enter alone for the proposed one, "-" cancels. Wrong input
 // gets a short hint and the question again; the end of input cancels (an alert then
-// answers 1).
+// answers 1). With `echoInput` each line read is written out after its prompt, so that
+// the output reads whole when the input does not come from a terminal.
 class TerminalUiDriver : public UiDriver {
 public:
-    TerminalUiDriver(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    TerminalUiDriver(std::istream& in, std::ostream& out, bool echoInput = false)
+        : in_(in), out_(out), echoInput_(echoInput) {}
 
     int16_t ShowAlert(const AlertView& alert) override;
     DialogAction NextDialogAction(const DialogView& dialog) override;
@@ -132,6 +134,7 @@ private:
 
     std::istream& in_;
     std::ostream& out_;
+    bool echoInput_;
 };
 
 } // namespace KV

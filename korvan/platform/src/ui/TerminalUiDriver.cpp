@@ -93,6 +93,8 @@ bool TerminalUiDriver::ReadLine(std::string* line)
         out_ << "\n";
         return false;
     }
+    if (echoInput_)
+        out_ << raw << "\n";
     *line = Trim(raw);
     return true;
 }
