@@ -133,8 +133,9 @@ TEST(Guides, EveryCodeBlockNamesWhereItComesFrom)
         SCOPED_TRACE(guide.path);
         EXPECT_EQ(guide.faults, std::vector<std::string>{});
         for (const GuideBlock& block : guide.blocks) {
-            if (block.source == GuideBlock::Source::Session)
+            if (block.source == GuideBlock::Source::Session) {
                 EXPECT_TRUE(docs::IsSession(block.name)) << "line " << block.line << ": " << block.name;
+            }
         }
         if (guide.path == "docs/library-authors-guide.md") {
             authorsGuide = true;
