@@ -155,6 +155,10 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
     } else if (command == "list") {
         ListParts(host_, out_);
     } else if (command == "show") {
+        if (rest.empty()) {
+            *error = "show what? a part's name or #INDEX (list shows them)";
+            return Outcome::Failed;
+        }
         std::string which = words.size() == 1 ? words[0] : rest;
         int32_t index = FindPartForUser(host_, which);
         if (index == 0) {
