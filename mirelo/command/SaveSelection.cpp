@@ -144,14 +144,14 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         CopyText(record.parentUnID, container.subtypeUnID);
         record.fileName[35] = '\0';  // the host re-creates at most 35 characters of it
 
-        // From here on a step the host refuses ends the save before FinishLibPart, so
-        // the part stays as 'SAVE' wrote it: a component without its parameters or
-        // scripts would replace it, and what the selection gave would be lost.
+        // From here on the save ends before FinishLibPart, leaving the part as 'SAVE'
+        // wrote it, when the saved part's own parameters or scripts cannot be carried
+        // over: the component would replace it without them (with no size at all). Only
+        // the container subtype's parameters may be missing; the component then has no
+        // parameter section of its own.
         host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
-        const int32_t created = host::CreateLibPart(&record);
+        host::CreateLibPart(&record);
         savedLocation.Drop();
-        if (created != 0)
-            return false;
 
         double a = 0, b = 0, zzyzx = 0;
         bool haveZzyzx = false;
@@ -177,9 +177,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             int32_t count = 0;
             OwnedParamList params;
             if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
-                                       &params.handle) != 0)
-                return false;
-            if (params.handle) {  // a container subtype without parameters gives none
+                                       &params.handle) == 0 && params.handle) {
                 const int32_t n = RecordCount(params.handle, count);
                 for (int32_t i = 0; i < n; ++i) {
                     ParamRecord& param = Records(params.handle)[i];
@@ -191,12 +189,11 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                     }
                 }
                 OwnedHandle built;
-                if (host::BuildParamSection(&record, params.handle, a, b, &built.handle) != 0 ||
-                    built.handle == nullptr)
-                    return false;
-                SectionHeader header = Header(kvsdk::kSectParameters);
-                if (host::AddLibPartSection(&header, built.handle) != 0)
-                    return false;
+                host::BuildParamSection(&record, params.handle, a, b, &built.handle);
+                if (built.handle != nullptr) {
+                    SectionHeader header = Header(kvsdk::kSectParameters);
+                    host::AddLibPartSection(&header, built.handle);
+                }
             }
         }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "TestLibrary.h"
+#include "korvan/sdk/FourCC.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/DG.h"
 
@@ -142,6 +143,11 @@ const Reference& CleanRun(Flow flow, Library library)
 
 namespace {
 
+bool IsNewFile(const Reference& reference, const std::string& path)
+{
+    return reference.before.count(path) == 0;
+}
+
 // A part file with what a comparison leaves out cleared: a new file's identity (the
 // host gives a saved selection a new one every time), and with `anyVersion` the
 // version in the add-on's header comments.
@@ -169,6 +175,28 @@ std::vector<uint8_t> Comparable(const std::vector<uint8_t>& bytes, bool newFile,
     return kvhost::WriteLibPartFile(part);
 }
 
+std::vector<uint8_t> WithoutParams(const std::vector<uint8_t>& bytes)
+{
+    kvhost::LibPartFile part;
+    std::string error;
+    if (!kvhost::ReadLibPartFile(bytes, "", &part, &error))
+        return bytes;
+    part.Remove(kvsdk::kSectParameters);
+    return kvhost::WriteLibPartFile(part);
+}
+
+// Whether `have` is `want` (both at `path`) with what the tolerance allows.
+bool SameFile(const Reference& reference, const std::string& path, const std::vector<uint8_t>& have,
+              const std::vector<uint8_t>& want, const Tolerance& tolerance)
+{
+    const bool newFile = IsNewFile(reference, path);
+    const std::vector<uint8_t> compared = Comparable(have, newFile, tolerance.anyVersion);
+    if (compared == Comparable(want, newFile, tolerance.anyVersion))
+        return true;
+    return tolerance.componentWithoutParams && path == kComponent && WithoutParams(have) == have &&
+           compared == Comparable(WithoutParams(want), newFile, tolerance.anyVersion);
+}
+
 // Whether every section of `have` is one of `before` or of `after`, with the same
 // identity and number of sections as `after`.
 bool SectionsFromEither(const std::vector<uint8_t>& have, const std::vector<uint8_t>& before,
@@ -193,20 +221,13 @@ bool SectionsFromEither(const std::vector<uint8_t>& have, const std::vector<uint
     return true;
 }
 
-bool IsNewFile(const Reference& reference, const std::string& path)
-{
-    return reference.before.count(path) == 0;
-}
-
 } // namespace
 
 bool WrittenByCleanRun(const Reference& reference, const std::string& path, const std::vector<uint8_t>& bytes,
                        const Tolerance& tolerance)
 {
-    const bool newFile = IsNewFile(reference, path);
-    const std::vector<uint8_t> compared = Comparable(bytes, newFile, tolerance.anyVersion);
     return std::any_of(reference.written.begin(), reference.written.end(), [&](const AddOnRun::WrittenFile& write) {
-        return write.path == path && Comparable(write.bytes, newFile, tolerance.anyVersion) == compared;
+        return write.path == path && SameFile(reference, path, bytes, write.bytes, tolerance);
     });
 }
 
@@ -238,9 +259,7 @@ bool SameAsCleanEnd(const Reference& reference, const std::string& path, const F
     auto want = reference.after.find(path);
     if (have == files.end() || want == reference.after.end())
         return have == files.end() && want == reference.after.end();
-    const bool newFile = IsNewFile(reference, path);
-    return Comparable(have->second, newFile, tolerance.anyVersion) ==
-           Comparable(want->second, newFile, tolerance.anyVersion);
+    return SameFile(reference, path, have->second, want->second, tolerance);
 }
 
 void ExpectNoTornOrStrayFiles(const Reference& reference, const FolderBytes& files, const Tolerance& tolerance)

@@ -52,6 +52,10 @@ struct Tolerance {
     // holds some sections as before and some as the clean run wrote them, and the
     // update still counts as done.
     bool mixedSections = false;
+    // The container subtype's parameters could not be read or built into a section:
+    // the component is made without a parameter section of its own, and counts as
+    // saved.
+    bool componentWithoutParams = false;
 };
 
 // Every file as before or as the clean run wrote it at some moment; no file gone, and

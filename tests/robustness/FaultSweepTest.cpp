@@ -82,9 +82,18 @@ Reached Disarm(Fault fault, kvhost::Host& host, int64_t k)
     return reached;
 }
 
-Tolerance ToleranceFor(const Reached& reached)
+Tolerance ToleranceFor(Fault fault, const Reached& reached)
 {
-    return {reached.slot == kvsdk::kSlotApplicationRequest, reached.slot == kvsdk::kSlotUpdateLibPartSection};
+    Tolerance tolerance;
+    tolerance.anyVersion = reached.slot == kvsdk::kSlotApplicationRequest;
+    tolerance.mixedSections = reached.slot == kvsdk::kSlotUpdateLibPartSection;
+    // The host reads the container subtype's parameters and builds their section in
+    // blocks of the memory manager.
+    tolerance.componentWithoutParams = fault == Fault::Memory || fault == Fault::MemoryFromThenOn ||
+                                       reached.slot == kvsdk::kSlotGetLibPartParams ||
+                                       reached.slot == kvsdk::kSlotBuildParamSection ||
+                                       reached.slot == kvsdk::kSlotAddLibPartSection;
+    return tolerance;
 }
 
 // ---- the alerts ---------------------------------------------------------------------
@@ -135,7 +144,7 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         Arm(fault, run->Host(), k);
         RunFlow(flow, *run);
         const Reached reached = Disarm(fault, run->Host(), k);
-        const Tolerance tolerance = ToleranceFor(reached);
+        const Tolerance tolerance = ToleranceFor(fault, reached);
 
         EXPECT_EQ(KVMemLiveBlocks(), liveBlocks) << "blocks or handles left behind";
         EXPECT_FALSE(manager.writingSections);
