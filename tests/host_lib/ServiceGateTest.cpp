@@ -19,6 +19,7 @@ TEST(ServiceGateTest, TheKthServiceCallFailsWithTheChosenCodeAndTheOthersAreServ
     EXPECT_EQ(calls.Call<kvsdk::GetLibPartCountFn>(kvsdk::kSlotGetLibPartCount, &count), kvsdk::kErrOutOfMemory);
     EXPECT_EQ(count, -1);  // not served
     EXPECT_TRUE(host.Services().InjectedFailureHit());
+    EXPECT_EQ(host.Services().InjectedFailureSlot(), kvsdk::kSlotGetLibPartCount);
     EXPECT_EQ(calls.Count(), 1);
 
     EXPECT_EQ(host.Services().CallCount() - before, 3);
