@@ -66,11 +66,12 @@ bool CCollMacroManager::Refresh(int32_t libIndex)
 
 void CCollMacroManager::RunDeferredRebuild()
 {
-    // Notifications that arrive during the rebuild's own update defer once more.
-    while (rebuildPending && entriesInUse == 0) {
-        rebuildPending = false;
-        RefreshAll();
-    }
+    if (!rebuildPending || entriesInUse > 0)
+        return;
+    // Once: the notifications that the rebuild's own update brings about would only
+    // show it its own writes again.
+    RefreshAll();
+    rebuildPending = false;
 }
 
 void CCollMacroManager::UpdateHoldingEntries()

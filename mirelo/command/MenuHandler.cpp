@@ -7,9 +7,7 @@
 #include "command/Selection.h"
 #include "frame/AddOnState.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "kvplatform/DG.h"
-#include "kvplatform/Resources.h"
 
 namespace mirelo {
 
@@ -35,11 +33,9 @@ int32_t MenuHandler(const kvsdk::MenuParams* params)
         return 0;
     const int32_t index = dialog.GetSelectedIndex();
 
-    char defaultName[kStringBufferLen] = {};
-    RSGetIndString(defaultName, kListMessages, kMsgUnnamedComponent, kRSActiveModule, 0);
-    char componentName[32] = {};
-    CopyText(componentName, defaultName);
-    if (!dialog.AskComponentLocation(componentName))
+    char defaultName[32] = {};
+    FetchString(defaultName, kListMessages, kMsgUnnamedComponent);
+    if (!dialog.AskComponentLocation(defaultName))
         return 0;
 
     gManager->SaveComponent(dialog.GetLocation(), index);

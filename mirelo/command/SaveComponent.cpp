@@ -7,7 +7,6 @@
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
 #include "kvplatform/DG.h"
-#include "kvplatform/Resources.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ using namespace mirelo;
 
 struct MessageText {
     char text[kStringBufferLen] = {};
-    explicit MessageText(int16_t index) { RSGetIndString(text, kListMessages, index, kRSActiveModule, 0); }
+    explicit MessageText(int16_t index) { FetchString(text, kListMessages, index); }
 };
 
 void ShowInternalError()

@@ -104,8 +104,9 @@ TEST_F(Lifecycle, QueryAddOnWritesNameAndDescriptionAndNothingElse)
     for (size_t i = 0; i < sizeof(AddOnInfoRecord); ++i) {
         const bool inName = i >= offsetof(AddOnInfoRecord, name) && i < nameEnd;
         const bool inDescription = i >= offsetof(AddOnInfoRecord, description) && i < descriptionEnd;
-        if (!inName && !inDescription)
+        if (!inName && !inDescription) {
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
     }
 }
 
@@ -151,14 +152,16 @@ TEST_F(Lifecycle, RegisterMenusRegistersTheSaveCommandWithoutAToken)
     EXPECT_EQ(addOn_->FinishedRegistrations(), std::vector<int32_t>{0});
 }
 
-TEST_F(Lifecycle, RegisterMenusPassesOnAnEmptyRegistrationSlot)
+TEST_F(Lifecycle, EmptyRegistrationSlotsArePassedOn)
 {
-    // The loader always serves slot 10, so the table goes to the add-on directly.
+    // The loader always serves slots 10 and 250, so the table goes to the add-on directly.
     auto setImported = Export<SetImportedFuncAddrsProc>(kSetImportedFuncAddrsName);
     ASSERT_NE(setImported, nullptr);
     const HostCallTable empty{};
     ASSERT_EQ(setImported(&empty), 0);
     EXPECT_EQ(addOn_->RegisterMenus(), kErrMissingService);
+    EXPECT_EQ(addOn_->StartAddOn(kToken), kErrMissingService);
+    EXPECT_EQ(addOn_->StopAddOn(), 0);
 }
 
 TEST_F(Lifecycle, StartAddOnInstallsBothHandlersWithItsToken)

@@ -67,7 +67,7 @@ TEST_F(AddOnStrings, TheCacheLoadsAllSlotsOnFirstUseAndKeepsThem)
 
 TEST_F(AddOnStrings, NameInUseAlertShowsTitleTextAndOneButton)
 {
-    KV::ScriptedUiDriver driver;
+    KV::ScriptedUiDriver driver({"button 1"});
     KV::SetUiDriver(&driver);
     {
         CActiveAddOnResources active;
@@ -86,7 +86,7 @@ TEST_F(AddOnStrings, NameInUseAlertShowsTitleTextAndOneButton)
 
 TEST_F(AddOnStrings, AlertsShowTheLongestMessageWhole)
 {
-    KV::ScriptedUiDriver driver;
+    KV::ScriptedUiDriver driver({"button 1"});
     KV::SetUiDriver(&driver);
     {
         CActiveAddOnResources active;

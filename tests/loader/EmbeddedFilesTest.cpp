@@ -163,6 +163,11 @@ struct Malformed {
     const char* reason;  // part of the message
 };
 
+void PrintTo(const Malformed& m, std::ostream* out)
+{
+    *out << m.what;
+}
+
 class MalformedFiles : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedFiles, AreRefusedWithAMessage)
@@ -199,6 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"FileLengthBeyondTheFile", kGoodList, Counted(kTemplate, 1184),
                   "announces 1184 bytes but holds 7"},
         Malformed{"FileShorterThanItsLength", kGoodList, Bytes{4, 0, 0}, "too short"}),
-    [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.what); });
 
 } // namespace

@@ -18,7 +18,7 @@ LibraryPart GenericObjectPart()
     part.origin = LibraryPart::Origin::BuiltIn;
     part.fileName = kGenericObjectFileName;
     part.file = NewPartSkeleton(GenericObjectUnID(), {});
-    ParamSection params = NewParamSection();
+    ParamSection params;
     params.params.push_back(LengthParam("A", 1.0, "X Dimension"));
     params.params.push_back(LengthParam("B", 1.0, "Y Dimension"));
     params.params.push_back(LengthParam("ZZYZX", 1.0, "Z Dimension"));

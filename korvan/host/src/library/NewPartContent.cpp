@@ -8,15 +8,6 @@ namespace kvhost {
 
 using kvsdk::FourCC;
 
-uint16_t DefaultSectionVersion(uint32_t code)
-{
-    if (code == kvsdk::kSectAncestry || code == FourCC("MCRS"))
-        return 1;
-    if (code == kvsdk::kSectParameters)
-        return 19;
-    return 0;
-}
-
 bool IsScriptSection(uint32_t code)
 {
     return code == kvsdk::kSectMasterScript || code == kvsdk::kSect2DScript ||
@@ -49,20 +40,6 @@ LibPartFile NewPartSkeleton(const UnID& id, const std::vector<UnID>& ancestors)
         part.sections.push_back(MakeSection(code, {}));
     part.SetAncestors(ancestors);
     return part;
-}
-
-ParamSection NewParamSection()
-{
-    ParamSection params;
-    params.prefix.fill(0);
-    params.prefix[0] = 'W';   // byte-order mark
-    params.prefix[1] = 'W';
-    params.prefix[2] = 19;    // layout version
-    params.prefix[6] = 2;
-    params.prefix[24] = 0xFF;
-    params.prefix[25] = 0xFF;
-    params.listWord = 19;
-    return params;
 }
 
 PartParam LengthParam(const std::string& name, double value, const std::string& description)

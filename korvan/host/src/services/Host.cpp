@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "kvhost/library/BuiltInParts.h"
-#include "kvhost/library/PartReading.h"
 #include "services/CallTable.h"
 
 namespace kvhost {
@@ -51,7 +50,7 @@ std::vector<std::string> Host::LoadLibraryFolders(const std::vector<std::string>
 int32_t Host::AddEmbeddedFile(const EmbeddedFile& file, std::string* error)
 {
     LibraryPart part;
-    if (!ReadLibraryPartBytes(file.bytes, file.name, &part.file, error))
+    if (!ReadLibPartFile(file.bytes, file.name, &part.file, error))
         return 0;
     part.origin = LibraryPart::Origin::Embedded;
     part.fileName = file.name;
@@ -95,7 +94,7 @@ void Host::Notify(int32_t param)
 {
     if (notificationHandler_ == nullptr || (notificationMask_ & kvsdk::kLibraryNotification) == 0)
         return;
-    journal_.notifications.push_back(NotificationSent{param, gate_.CurrentSlot()});
+    journal_.notifications.push_back(NotificationSent{journal_.NextSequence(), param, gate_.CurrentSlot()});
     notificationHandler_(kvsdk::kLibraryNotification, param);
 }
 

@@ -26,7 +26,7 @@ bool ReadParams(const LibraryPart& part, ParamSection* section)
 {
     const PartSection* pard = part.file.Find(kSectParameters);
     if (pard == nullptr) {
-        *section = NewParamSection();
+        *section = ParamSection();
         return true;
     }
     std::string error;
@@ -61,7 +61,6 @@ int32_t GetLibPartParams(int32_t token, int32_t index, double* a, double* b, int
         QBHandle list = ParamsToRecords(section, &n);
         if (list == nullptr)
             return kErrOutOfMemory;
-        host.ParamLists().Remember(list, section);
         *count = n;
         *params = list;
         return kNoError;
@@ -92,19 +91,14 @@ int32_t BuildParamSection(int32_t token, LibPartRecord* rec, QBHandle params, do
         if (params == nullptr || content == nullptr)
             return kErrBadParameter;
         *content = nullptr;
-        // What the records cannot carry comes from the section the list was made from,
-        // else from the record's part.
-        ParamSection fallback = NewParamSection();
-        const ParamSection* base = host.ParamLists().SourceOf(params);
-        if (base == nullptr) {
-            const LibraryPart* part = rec ? host.Library().Get(rec->index) : nullptr;
-            if (part && !ReadParams(*part, &fallback))
-                fallback = NewParamSection();
-            base = &fallback;
-        }
+        // The section's layout words come from the record's part.
+        ParamSection base;
+        const LibraryPart* part = rec ? host.Library().Get(rec->index) : nullptr;
+        if (part && !ReadParams(*part, &base))
+            base = ParamSection();
         ParamSection built;
         std::string error;
-        if (!RecordsToParams(params, *base, &built, &error))
+        if (!RecordsToParams(params, base, &built, &error))
             return kErrBadParameter;
         if (PartParam* paramA = FindLength(built, "A"))
             paramA->length = a;

@@ -1,10 +1,8 @@
 #include "services/PartWriting.h"
 
 #include <filesystem>
-#include <optional>
 
 #include "korvan/sdk/ResultCodes.h"
-#include "kvhost/library/PartReading.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 
@@ -33,18 +31,12 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     std::vector<uint8_t> bytes = WriteLibPartFile(file);
     LibraryPart part;
     std::string error;
-    if (!ReadLibraryPartBytes(bytes, target, &part.file, &error))
+    if (!ReadLibPartFile(bytes, target, &part.file, &error))
         return kErrBadParameter;
 
     fs::create_directories(fs::path(target).parent_path(), ec);
-    // A file written over keeps its permissions; the temporary file has its own.
-    std::optional<fs::perms> permissions;
-    if (fs::exists(target, ec))
-        permissions = fs::status(target, ec).permissions();
     if (!WriteFileAtomically(target, bytes, &error))
         return kErrWriteFailed;
-    if (permissions)
-        fs::permissions(target, *permissions, ec);
 
     part.origin = LibraryPart::Origin::File;
     part.path = target;
@@ -53,7 +45,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     int32_t written = host.Library().Put(std::move(part), &added);
     const LibraryPart* stored = host.Library().Get(written);
     host.Journal().writes.push_back(
-        PartWritten{written, added, host.Services().CurrentSlot(), stored->fileName, stored->path});
+        PartWritten{host.Journal().NextSequence(), written, added, host.Services().CurrentSlot(), stored->fileName, stored->path});
     if (index)
         *index = written;
     host.NotifyPartWritten(written);

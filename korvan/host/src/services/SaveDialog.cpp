@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/TextFold.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
@@ -100,7 +101,8 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
         driver->ShowAlert(alert);
     }
     std::filesystem::path path = std::filesystem::path(host.Library().Folders().front()) / CHCp1252ToUtf8(relative);
-    *location = IO::Location::FromPath(path.lexically_normal().string());
+    // The same form as the locations of loaded parts, so that the two compare equal.
+    *location = IO::Location::FromPath(NormalPartPath(path.string()));
     *confirmed = 1;
     return kNoError;
 }

@@ -17,7 +17,7 @@ namespace {
 LibPartFile SelectionPart(const Plan& plan, const PlanExtent& extent)
 {
     LibPartFile file = NewPartSkeleton(NewUnID(), {GenericObjectUnID()});
-    ParamSection params = NewParamSection();
+    ParamSection params;
     params.params.push_back(LengthParam("A", extent.SizeX(), "X Dimension"));
     params.params.push_back(LengthParam("B", extent.SizeY(), "Y Dimension"));
     params.params.push_back(LengthParam("ZZYZX", extent.SizeZ(), "Z Dimension"));

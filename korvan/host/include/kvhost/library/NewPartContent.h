@@ -11,22 +11,17 @@
 
 namespace kvhost {
 
-// The version the host gives a section it makes: 1 for 'ANCS' and 'MCRS', 19 for
-// 'PARD', 0 for the others.
-uint16_t DefaultSectionVersion(uint32_t code);
-
 // The sections whose content is script text: the text ends at its first zero byte.
 bool IsScriptSection(uint32_t code);
 
-// A section with `content`; script text is cut at its first zero byte.
+// A section with `content` and its code's default version; script text is cut at its
+// first zero byte.
 PartSection MakeSection(uint32_t code, std::vector<uint8_t> content);
 PartSection ScriptSection(uint32_t code, const std::string& cp1252Text);
 
 // A part with `id`, the given ancestors (parent first), empty scripts and no parameters.
 LibPartFile NewPartSkeleton(const UnID& id, const std::vector<UnID>& ancestors);
 
-// An empty parameter section in the template's layout.
-ParamSection NewParamSection();
 PartParam LengthParam(const std::string& name, double value, const std::string& description);
 PartSection EncodeParams(const ParamSection& params);
 

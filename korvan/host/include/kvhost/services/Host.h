@@ -28,7 +28,6 @@
 #include "kvhost/library/LoadedLibrary.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvhost/services/HostJournal.h"
-#include "kvhost/services/ParamListMemory.h"
 #include "kvhost/services/PartTransaction.h"
 #include "kvhost/services/Plan.h"
 #include "kvhost/services/ServiceGate.h"
@@ -86,7 +85,6 @@ public:
     HostJournal& Journal() { return journal_; }
     const HostJournal& Journal() const { return journal_; }
     PartTransaction& Transaction() { return transaction_; }
-    ParamListMemory& ParamLists() { return paramLists_; }
 
 private:
     void Notify(int32_t param);
@@ -102,7 +100,6 @@ private:
     ServiceGate gate_;
     HostJournal journal_;
     PartTransaction transaction_;
-    ParamListMemory paramLists_;
 };
 
 } // namespace kvhost

@@ -8,17 +8,21 @@
 
 namespace kvhost {
 
+// Every entry carries its place in the order of everything the journal holds.
 struct LibraryRequestCall {
+    int64_t sequence = 0;
     int32_t phase = 0;     // 0 before a full refresh, 1 after it
     int32_t modified = 0;  // after: 1 when the add-on changed library parts
 };
 
 struct NotificationSent {
+    int64_t sequence = 0;
     int32_t param = 0;     // 0: the whole library, else a library index
     int slot = 0;          // the service it was sent from, 0 when from outside any
 };
 
 struct PartWritten {
+    int64_t sequence = 0;
     int32_t index = 0;
     bool added = false;    // appended to the library, not written over a loaded part
     int slot = 0;          // the service that wrote it
@@ -33,6 +37,9 @@ struct HostJournal {
     std::vector<PartWritten> writes;
     int32_t overwriteAnnouncements = 0;  // 'OWLP' requests
 
+    int64_t lastSequence = 0;
+
+    int64_t NextSequence() { return ++lastSequence; }
     void Clear() { *this = HostJournal(); }
 };
 

@@ -99,13 +99,13 @@ enum ParamValueKind : int16_t {
 
 // One parameter. A parameter list is one handle holding these back to back.
 struct ParamRecord {
-    int16_t paramType;         // host's use: the part file's type code (2 length, 12 text, 13 flag)
-    uint16_t paramFlags;       // host's use: the type code's high bits and the record word at +12
+    int16_t paramType;         // host's use: the part file's type code, low half (2 length, 12 text, 13 flag)
+    uint16_t paramFlags;       // host's use: the type code's high half
     int16_t hostUse;
     int16_t valueKind;         // a ParamValueKind
     char name[kNameLen];
     char description[256];
-    uint8_t hostUse2[16];
+    uint8_t hostUse2[16];      // host's use: more of the part file's parameter record
     union {
         double real;
         int32_t flag;

@@ -1,0 +1,21 @@
+// The options of `korvan run`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kvhost {
+
+struct RunOptions {
+    std::string addOn;                  // --addon FILE
+    std::vector<std::string> libraries; // --library DIR... (one or more, in order)
+    std::string plan;                   // --plan FILE
+    std::string script;                 // --script FILE: commands and answers, unattended
+    bool help = false;
+};
+
+// False with a message for the user.
+bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* error);
+const char* RunUsage();
+
+} // namespace kvhost

@@ -1,0 +1,70 @@
+// A `korvan run` session: an add-on loaded from its module file into a host with a
+// library and a plan, started and sent the whole-library notification, then driven
+// by commands, one line each:
+//
+//     menu                      choose the add-on's menu command
+//     select all | none | WHICH...   select plan elements by number (from 1) or name
+//     plan                      show the plan with its selection
+//     answer TEXT               scripts only: an answer for the next question asked
+//                               (the scripted UI driver's syntax: "name Regal.qbm",
+//                               "select Schrank-Typ", "click Auswählen", "button 1",
+//                               "cancel")
+//     reload                    read the library folders again
+//     list                      list the loaded library parts
+//     show NAME | #INDEX        show a library part
+//     help | quit
+//
+// Blank lines and lines starting with "#" are skipped. Answers must come before the
+// command whose questions they answer. At the end the add-on is stopped and unloaded
+// and the session reports what changed in the library.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "kvhost/loader/AddOnLoader.h"
+#include "kvhost/services/Host.h"
+#include "kvhost/session/EchoingUiDriver.h"
+#include "kvhost/session/LibraryEvents.h"
+#include "kvhost/session/RunOptions.h"
+
+namespace kvhost {
+
+class Session {
+public:
+    Session(std::ostream& out, std::ostream& err);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // `answering` answers the add-on's questions; `scripted` is it when the answers
+    // come from a script. False, with a message naming the file and the problem on
+    // the error stream, when the add-on, a library folder or the plan cannot be used.
+    bool Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted);
+
+    enum class Outcome { Continue, Quit, Failed };
+    Outcome Execute(const std::string& line, std::string* error);
+
+    // Stops and unloads the add-on and prints the report; once.
+    void Finish();
+
+    Host& GetHost() { return host_; }
+
+private:
+    void PrintEvents();
+    void PrintSelection();
+    Outcome RunMenuCommand(std::string* error);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    Host host_;
+    std::unique_ptr<LoadedAddOn> addOn_;
+    std::unique_ptr<EchoingUiDriver> ui_;
+    KV::ScriptedUiDriver* scripted_ = nullptr;
+    LibraryEventPrinter events_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+} // namespace kvhost

@@ -1,0 +1,195 @@
+// korvan part: build library part files from their source form, and show them in it.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "kvhost/part/PartSource.h"
+#include "kvhost/part/PartSourceFolder.h"
+
+namespace kvhost::cli {
+
+namespace {
+
+const char kPartUsage[] =
+    "usage: korvan part <command> ...\n"
+    "\n"
+    "commands:\n"
+    "  build SOURCE OUT.qbm [--with PATH]...          build one part from its source\n"
+    "  build-folder SOURCE_DIR OUT_DIR [--with PATH]...  build every *.part below a folder\n"
+    "  show FILE.qbm [--with PATH]...                 print a part in its source form\n"
+    "\n"
+    "`korvan part <command> --help` tells more.\n";
+
+const char kBuildUsage[] =
+    "usage: korvan part build SOURCE OUT.qbm [--with PATH]...\n"
+    "\n"
+    "Builds the library part source SOURCE into the file OUT.qbm (written to a temporary\n"
+    "file and renamed into place). Parts that the source names as parent or with unid-of\n"
+    "are looked up in the .qbm files given with --with: a file, or a folder searched\n"
+    "recursively. A part's name is its file name without \".qbm\".\n";
+
+const char kBuildFolderUsage[] =
+    "usage: korvan part build-folder SOURCE_DIR OUT_DIR [--with PATH]...\n"
+    "\n"
+    "Builds every part source (*.part) below SOURCE_DIR into OUT_DIR, keeping the\n"
+    "subfolders; each source becomes \"<its part name>.qbm\". Parts name each other by\n"
+    "name (letter case ignored); further parts, such as an add-on's template, come from\n"
+    "the .qbm files given with --with. Nothing is written unless every source builds.\n";
+
+const char kShowUsage[] =
+    "usage: korvan part show FILE.qbm [--with PATH]...\n"
+    "\n"
+    "Prints the library part file FILE.qbm in the source form that `korvan part build`\n"
+    "reads; building the print gives the same file. Parts of the .qbm files given with\n"
+    "--with (a file, or a folder searched recursively) are shown by name where the part\n"
+    "names them by unique ID; the build then needs the same --with.\n";
+
+bool WantsHelp(int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+
+int Usage(const char* usage, const std::string& problem)
+{
+    std::fprintf(stderr, "korvan part: %s\n\n%s", problem.c_str(), usage);
+    return 2;
+}
+
+int Failure(const std::string& error)
+{
+    std::fprintf(stderr, "korvan part: %s\n", error.c_str());
+    return 1;
+}
+
+// The positional arguments and the parts of every --with.
+bool TakeArguments(int argc, char** argv, std::vector<std::string>* positional, std::vector<KnownPart>* known,
+                   std::string* problem, std::string* error)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with") == 0) {
+            if (i + 1 >= argc) {
+                *problem = "--with needs a file or a folder";
+                return false;
+            }
+            if (!CollectKnownParts(argv[++i], known, error))
+                return false;
+        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+            *problem = std::string("unknown option ") + argv[i];
+            return false;
+        } else {
+            positional->push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+int Build(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::vector<KnownPart> known;
+    std::string problem;
+    std::string error;
+    if (!TakeArguments(argc, argv, &args, &known, &problem, &error))
+        return problem.empty() ? Failure(error) : Usage(kBuildUsage, problem);
+    if (args.size() != 2)
+        return Usage(kBuildUsage, "build takes a source and the file to write");
+    const std::string& sourcePath = args[0];
+    const std::string& outPath = args[1];
+
+    std::vector<uint8_t> text;
+    LibPartFile part;
+    std::string name;
+    const PartNameResolver resolve = [&](const std::string& wanted, UnID* id) { return FindKnownPart(known, wanted, id); };
+    if (!ReadWholeFile(sourcePath, &text, &error) ||
+        !ParsePartSource(std::string(text.begin(), text.end()), sourcePath, resolve, &part, &name, &error) ||
+        !WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
+        return Failure(error);
+    const std::string written = std::filesystem::path(outPath).stem().string();
+    if (written != name)
+        std::fprintf(stderr, "korvan part: note: %s names the part '%s'; written as '%s'\n", sourcePath.c_str(),
+                     name.c_str(), written.c_str());
+    return 0;
+}
+
+int BuildFolder(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::vector<KnownPart> known;
+    std::string problem;
+    std::string error;
+    if (!TakeArguments(argc, argv, &args, &known, &problem, &error))
+        return problem.empty() ? Failure(error) : Usage(kBuildFolderUsage, problem);
+    if (args.size() != 2)
+        return Usage(kBuildFolderUsage, "build-folder takes a source folder and an output folder");
+    std::vector<std::string> written;
+    if (!BuildSourceFolder(args[0], args[1], known, &written, &error))
+        return Failure(error);
+    for (const std::string& path : written)
+        std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+int Show(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::vector<KnownPart> known;
+    std::string problem;
+    std::string error;
+    if (!TakeArguments(argc, argv, &args, &known, &problem, &error))
+        return problem.empty() ? Failure(error) : Usage(kShowUsage, problem);
+    if (args.size() != 1)
+        return Usage(kShowUsage, "show takes one file");
+    std::vector<uint8_t> bytes;
+    LibPartFile part;
+    if (!ReadWholeFile(args[0], &bytes, &error) || !ReadLibPartFile(bytes, args[0], &part, &error))
+        return Failure(error);
+    // A name only where building finds the same part by it again.
+    const PartIDNamer namer = [&](const UnID& id, std::string* name) {
+        UnID found;
+        for (const KnownPart& k : known)
+            if (k.unID == id && FindKnownPart(known, k.name, &found) && found == id) {
+                *name = k.name;
+                return true;
+            }
+        return false;
+    };
+    const std::string printed = PrintPartSource(part, std::filesystem::path(args[0]).stem().string(), namer);
+    std::fputs(printed.c_str(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int PartCommand(int argc, char** argv)
+{
+    if (argc < 1)
+        return Usage(kPartUsage, "which part command?");
+    const std::string command = argv[0];
+    struct Sub {
+        const char* name;
+        int (*run)(int, char**);
+        const char* usage;
+    };
+    const Sub subs[] = {{"build", Build, kBuildUsage}, {"build-folder", BuildFolder, kBuildFolderUsage}, {"show", Show, kShowUsage}};
+    if (command == "--help" || command == "-h") {
+        std::fputs(kPartUsage, stdout);
+        return 0;
+    }
+    for (const Sub& sub : subs)
+        if (command == sub.name) {
+            if (WantsHelp(argc - 1, argv + 1)) {
+                std::fputs(sub.usage, stdout);
+                return 0;
+            }
+            return sub.run(argc - 1, argv + 1);
+        }
+    return Usage(kPartUsage, "unknown part command '" + command + "'");
+}
+
+} // namespace kvhost::cli

@@ -1,0 +1,74 @@
+// korvan run: a session of an add-on in the host, from the terminal or a script.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "kvhost/services/Words.h"
+#include "kvhost/session/RunOptions.h"
+#include "kvhost/session/Session.h"
+#include "kvplatform/UiDriver.h"
+
+namespace kvhost::cli {
+
+int RunCommand(int argc, char** argv)
+{
+    RunOptions options;
+    std::string error;
+    if (!ParseRunOptions(argc, argv, &options, &error)) {
+        std::cerr << "korvan run: " << error << "\n\n" << RunUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << RunUsage();
+        return 0;
+    }
+    const bool fromScript = !options.script.empty();
+    std::ifstream script;
+    if (fromScript) {
+        script.open(options.script);
+        if (!script) {
+            std::cerr << "korvan run: script '" << options.script << "': cannot be read\n";
+            return 1;
+        }
+    }
+
+    KV::ScriptedUiDriver scripted;
+    KV::TerminalUiDriver terminal(std::cin, std::cout);
+    Session session(std::cout, std::cerr);
+    if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
+                       fromScript ? &scripted : nullptr))
+        return 1;
+
+    // At a terminal the user sees a prompt; otherwise each command is echoed.
+    const bool prompt = !fromScript && isatty(STDIN_FILENO);
+    std::istream& commands = fromScript ? static_cast<std::istream&>(script) : std::cin;
+    int status = 0;
+    std::string line;
+    for (int number = 1;; ++number) {
+        if (prompt)
+            std::cout << "korvan> " << std::flush;
+        if (!std::getline(commands, line))
+            break;
+        if (!prompt && !IsBlankOrComment(line))
+            std::cout << "> " << line << "\n";
+        Session::Outcome outcome = session.Execute(line, &error);
+        if (outcome == Session::Outcome::Quit)
+            break;
+        if (outcome == Session::Outcome::Failed) {
+            if (fromScript) {
+                std::cerr << "korvan run: " << options.script << ":" << number << ": " << error << "\n";
+                status = 1;
+                break;
+            }
+            std::cout << "error: " << error << "\n";
+        }
+    }
+    if (prompt)
+        std::cout << "\n";
+    session.Finish();
+    return status;
+}
+
+} // namespace kvhost::cli

@@ -1,0 +1,161 @@
+// Building a folder of part sources.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "kvhost/part/PartSource.h"
+#include "kvhost/part/PartSourceFolder.h"
+
+namespace kvhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Folded(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return name;
+}
+
+// The files below `dir` with `extension`, relative to it, in byte order of their paths.
+bool FilesBelow(const std::string& dir, const std::string& extension, std::vector<fs::path>* files, std::string* error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        *error = dir + ": not a folder";
+        return false;
+    }
+    fs::recursive_directory_iterator it(dir, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == extension)
+            files->push_back(fs::relative(it->path(), dir, ec));
+    if (ec) {
+        *error = dir + ": cannot list the folder (" + ec.message() + ")";
+        return false;
+    }
+    std::sort(files->begin(), files->end(), [](const fs::path& a, const fs::path& b) { return a.string() < b.string(); });
+    return true;
+}
+
+bool KnownPartOf(const std::string& path, std::vector<KnownPart>* known, std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    LibPartFile part;
+    if (!ReadWholeFile(path, &bytes, error) || !ReadLibPartFile(bytes, path, &part, error))
+        return false;
+    known->push_back({fs::path(path).stem().string(), part.unID});
+    return true;
+}
+
+void AddFault(std::string* faults, const std::string& fault)
+{
+    if (!faults->empty())
+        *faults += "\n";
+    *faults += fault;
+}
+
+} // namespace
+
+bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name, UnID* unID)
+{
+    const std::string folded = Folded(name);
+    const auto it = std::find_if(known.begin(), known.end(), [&](const KnownPart& k) { return Folded(k.name) == folded; });
+    if (it == known.end())
+        return false;
+    *unID = it->unID;
+    return true;
+}
+
+bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+        return KnownPartOf(path, known, error);
+    std::vector<fs::path> files;
+    if (!FilesBelow(path, ".qbm", &files, error))
+        return false;
+    for (const fs::path& file : files)
+        if (!KnownPartOf((fs::path(path) / file).string(), known, error))
+            return false;
+    return true;
+}
+
+bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, const std::vector<KnownPart>& known,
+                       std::vector<std::string>* written, std::string* error)
+{
+    std::vector<fs::path> files;
+    if (!FilesBelow(sourceDir, kPartSourceExtension, &files, error))
+        return false;
+
+    std::string faults;
+    std::vector<PartSource> sources;
+    std::vector<fs::path> subfolders;
+    std::map<std::string, size_t> byName;  // folded name -> source
+    for (const fs::path& file : files) {
+        const std::string path = (fs::path(sourceDir) / file).string();
+        std::vector<uint8_t> bytes;
+        PartSource source;
+        std::string fault;
+        if (!ReadWholeFile(path, &bytes, &fault) ||
+            !ParsePartSource(std::string(bytes.begin(), bytes.end()), path, &source, &fault)) {
+            AddFault(&faults, fault);
+            continue;
+        }
+        const auto [it, added] = byName.emplace(Folded(source.name), sources.size());
+        if (!added) {
+            AddFault(&faults, path + ": the name '" + source.name + "' is taken by " + sources[it->second].fileName);
+            continue;
+        }
+        if (!source.identity)
+            source.identity = NewUnID();
+        sources.push_back(std::move(source));
+        subfolders.push_back(file.parent_path());
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (*sources[i].identity == *sources[k].identity)
+                AddFault(&faults, sources[i].fileName + ": the identity is also that of " + sources[k].fileName);
+
+    const PartNameResolver resolve = [&](const std::string& name, UnID* id) {
+        const std::string folded = Folded(name);
+        if (const auto it = byName.find(folded); it != byName.end()) {
+            *id = *sources[it->second].identity;
+            return true;
+        }
+        return FindKnownPart(known, name, id);
+    };
+    std::vector<std::vector<uint8_t>> built;
+    for (const PartSource& source : sources) {
+        LibPartFile part;
+        std::string fault;
+        if (!BuildPartSource(source, resolve, &part, &fault))
+            AddFault(&faults, fault);
+        built.push_back(WriteLibPartFile(part));
+    }
+    if (!faults.empty()) {
+        *error = faults;
+        return false;
+    }
+
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const fs::path folder = fs::path(outDir) / subfolders[i];
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            *error = folder.string() + ": cannot create the folder (" + ec.message() + ")";
+            return false;
+        }
+        const std::string path = (folder / (sources[i].name + ".qbm")).string();
+        if (!WriteFileAtomically(path, built[i], error))
+            return false;
+        if (written)
+            written->push_back(path);
+    }
+    return true;
+}
+
+} // namespace kvhost

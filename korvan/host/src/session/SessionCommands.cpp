@@ -1,0 +1,159 @@
+// The commands of a session.
+#include "kvhost/session/Session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "kvhost/services/Words.h"
+#include "kvhost/session/PartListing.h"
+#include "kvplatform/Resources.h"
+#include "kvplatform/Texts.h"
+
+namespace kvhost {
+
+namespace {
+
+const char kHelp[] =
+    "  menu                     choose the add-on's menu command\n"
+    "  select all|none|WHICH... select plan elements by number (from 1) or name\n"
+    "  plan                     show the plan and its selection\n"
+    "  answer TEXT              (scripts) answer the next question the add-on asks:\n"
+    "                           \"name FILE\", \"select ENTRY\", \"click BUTTON\",\n"
+    "                           \"button N\", \"cancel\"\n"
+    "  reload                   read the library folders again\n"
+    "  list                     list the loaded library parts\n"
+    "  show NAME|#INDEX         show a library part\n"
+    "  help                     this list\n"
+    "  quit                     end the session\n";
+
+std::string Trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The menu command's label: string 1 of its string list, up to the host's markup.
+std::string MenuLabel(RSModuleId module, int32_t listId)
+{
+    const RSResource* list = RSFindResource(module, RSType::Named("STRS"), uint16_t(listId));
+    if (list == nullptr || list->size <= 4)
+        return std::string();
+    const char* text = reinterpret_cast<const char*>(list->data + 4);
+    std::string first(text, strnlen(text, list->size - 4));
+    return CHCp1252ToUtf8(first.substr(0, first.find('^')));
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+void Session::PrintSelection()
+{
+    std::vector<const PlanElement*> selected = host_.GetPlan().Selected();
+    out_ << "  selected: " << selected.size() << " of " << host_.GetPlan().Elements().size() << " elements";
+    if (auto extent = host_.GetPlan().SelectionExtent())
+        out_ << ", extent " << Number(extent->SizeX()) << " x " << Number(extent->SizeY()) << " x "
+             << Number(extent->SizeZ());
+    out_ << "\n";
+}
+
+Session::Outcome Session::RunMenuCommand(std::string* error)
+{
+    kvsdk::MenuHandlerProc handler = host_.MenuHandler();
+    if (handler == nullptr) {
+        *error = "the add-on installed no menu handler";
+        return Outcome::Failed;
+    }
+    out_ << "  [host] menu command \"" << MenuLabel(addOn_->ResourceModule(), host_.MenuHandlerListId())
+         << "\"\n";
+    kvsdk::MenuParams params{};
+    params.menuListId = int16_t(host_.MenuHandlerListId());
+    params.itemIndex = 1;
+    int32_t result = handler(&params);
+    PrintEvents();
+    ui_->PrintRecorded();
+    if (result != 0)
+        out_ << "  [host] the menu handler returned " << result << "\n";
+    return Outcome::Continue;
+}
+
+Session::Outcome Session::Execute(const std::string& line, std::string* error)
+{
+    if (IsBlankOrComment(line))
+        return Outcome::Continue;
+    std::string text = Trimmed(line);
+    size_t blank = text.find_first_of(" \t");
+    std::string command = text.substr(0, blank);
+    std::string rest = blank == std::string::npos ? std::string() : Trimmed(text.substr(blank));
+    std::vector<std::string> words;
+    if (!SplitWords(rest, &words, error))
+        return Outcome::Failed;
+
+    if (command == "quit" || command == "exit")
+        return Outcome::Quit;
+    if (command == "help") {
+        out_ << kHelp;
+    } else if (command == "menu") {
+        return RunMenuCommand(error);
+    } else if (command == "select") {
+        if (words.empty()) {
+            *error = "select what? all, none, or element numbers or names";
+            return Outcome::Failed;
+        }
+        if (words.size() == 1 && words[0] == "all")
+            host_.GetPlan().SelectAll();
+        else if (words.size() == 1 && words[0] == "none")
+            host_.GetPlan().SelectNone();
+        else if (!host_.GetPlan().Select(words, error))
+            return Outcome::Failed;
+        PrintSelection();
+    } else if (command == "plan") {
+        const std::vector<PlanElement>& elements = host_.GetPlan().Elements();
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const PlanElement& e = elements[i];
+            out_ << "  " << (e.selected ? "* " : "  ") << i + 1 << " " << e.kind << " \"" << e.name << "\" at "
+                 << Number(e.x) << ", " << Number(e.y) << ", " << Number(e.z) << " size " << Number(e.width)
+                 << " x " << Number(e.depth) << " x " << Number(e.height) << "\n";
+        }
+        PrintSelection();
+    } else if (command == "answer") {
+        if (scripted_ == nullptr) {
+            *error = "answers come from the keyboard in an interactive session";
+            return Outcome::Failed;
+        }
+        if (rest.empty()) {
+            *error = "answer what?";
+            return Outcome::Failed;
+        }
+        scripted_->AddAnswer(rest);
+    } else if (command == "reload") {
+        for (const std::string& problem : host_.ReloadLibrary())
+            out_ << "  warning: refused " << problem << "\n";
+        PrintEvents();
+        out_ << "  library: " << host_.Library().Count() << " parts\n";
+    } else if (command == "list") {
+        ListParts(host_, out_);
+    } else if (command == "show") {
+        std::string which = words.size() == 1 ? words[0] : rest;
+        int32_t index = FindPartForUser(host_, which);
+        if (index == 0) {
+            *error = "no library part '" + which + "'";
+            return Outcome::Failed;
+        }
+        ShowPart(host_, index, out_);
+    } else {
+        *error = "unknown command '" + command + "' (help lists the commands)";
+        return Outcome::Failed;
+    }
+    return Outcome::Continue;
+}
+
+} // namespace kvhost

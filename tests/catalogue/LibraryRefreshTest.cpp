@@ -1,0 +1,258 @@
+// The notification handler and the library refresh: member collection, the 'RLPC'
+// requests around a whole-library refresh, and the guards against nested calls.
+#include <cstring>
+
+#include "CatalogueFixture.h"
+#include "catalogue/NotificationHandler.h"
+#include "korvan/sdk/HostCallTable.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvplatform/Resources.h"
+
+namespace cattest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::pair<int32_t, int32_t>> Requests(const kvhost::HostJournal& journal)
+{
+    std::vector<std::pair<int32_t, int32_t>> requests;
+    for (const kvhost::LibraryRequestCall& call : journal.libraryRequests)
+        requests.emplace_back(call.phase, call.modified);
+    return requests;
+}
+
+using Pair = std::pair<int32_t, int32_t>;
+
+// Two container subtypes of one collection macro, with components in subfolders.
+class RefreshTest : public CatalogueTest {
+protected:
+    RefreshTest()
+        : macro_(Macro("Sammlung.qbm")),
+          first_(Container("Container-1.qbm", macro_.UnIDText(), "Sammlung.qbm")),
+          second_(Container("Container-2.qbm", macro_.UnIDText(), "Sammlung.qbm"))
+    {
+        library_.Add(macro_);
+        library_.Add(first_);
+        library_.Add(second_);
+    }
+
+    kvtest::PartSpec macro_;
+    kvtest::PartSpec first_;
+    kvtest::PartSpec second_;
+};
+
+// One container subtype of one collection macro: an update makes the macro up to date.
+class OneContainerTest : public CatalogueTest {
+protected:
+    OneContainerTest()
+        : macro_(Macro("Sammlung.qbm")),
+          container_(Container("Container.qbm", macro_.UnIDText(), "Sammlung.qbm"))
+    {
+        library_.Add(macro_);
+        library_.Add(container_);
+    }
+
+    kvtest::PartSpec macro_;
+    kvtest::PartSpec container_;
+};
+
+TEST_F(RefreshTest, FullRefreshCollectsEachFileNameOnceTheFirstEntryKeepingIt)
+{
+    const kvtest::PartSpec partA = Component("a/Teil-A.qbm", first_);
+    library_.Add(partA);
+    library_.Add(Component("a/Teil-B.qbm", second_));
+    library_.Add(Component("b/teil-a.QBM", second_));  // the same file name as a/Teil-A.qbm
+    library_.Add(Component("b/Teil-C.qbm", first_));
+    library_.Add(Component("c/Teil-A.qbm", first_));   // again, within the first entry
+    library_.Add(Component("d/Enkel.qbm", partA));     // a subtype of a component
+    Load();
+
+    Notify(0);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+    EXPECT_LT(MemberIndices(0)[0], MemberIndices(0)[1]);
+    EXPECT_STREQ(Manager().collMacros[0].members[0].shortName, "Teil-A");
+
+    // The next full refresh rebuilds the member lists, it does not add to them.
+    Notify(0);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+}
+
+TEST_F(RefreshTest, SinglePartRefreshOnAnEmptyCatalogueScansThenAddsOnlyThatPart)
+{
+    library_.Add(Component("Teil-A.qbm", first_));
+    library_.Add(Component("Teil-B.qbm", second_));
+    library_.Add(Component("Teil-C.qbm", second_));
+    Load();
+
+    Notify(IndexOf("Teil-C.qbm"));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1:", "Container-2: Teil-C.qbm"));
+    EXPECT_THAT(Requests(host_.Journal()), IsEmpty());
+
+    // A part already among its container's members is not added again.
+    Notify(IndexOf("Teil-C.qbm"));
+    Notify(IndexOf("Teil-B.qbm"));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1:", "Container-2: Teil-C.qbm Teil-B.qbm"));
+}
+
+TEST_F(RefreshTest, SinglePartRefreshMatchesTheParentThroughTheHostsComparison)
+{
+    // The second container's identity with another revision: the host's 'COMP' calls
+    // it the same part (0x810600D2).
+    kvhost::UnID otherRevision = second_.Id();
+    otherRevision.revision[0] ^= 0xFF;
+    library_.Add(kvtest::PartSpec("Teil-R.qbm").Parent(otherRevision).TemplateParams("", ""));
+    Load();
+
+    Notify(IndexOf("Teil-R.qbm"));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1:", "Container-2: Teil-R.qbm"));
+}
+
+TEST_F(RefreshTest, ChangedPartOutsideEveryContainerAddsNothingButTheUpdateRuns)
+{
+    library_.Add(Component("Teil-A.qbm", first_));
+    Load();
+
+    Notify(IndexOf("Sammlung.qbm"));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1:", "Container-2:"));
+    // The collection macro without members got its generated scripts.
+    EXPECT_THAT(Written(), ::testing::Contains(IndexOf("Sammlung.qbm")));
+}
+
+TEST_F(RefreshTest, NotificationWithAnotherCodeDoesNothing)
+{
+    library_.Add(Component("Teil-A.qbm", first_));
+    Load();
+    const int64_t calls = host_.Services().CallCount();
+
+    EXPECT_EQ(mirelo::NotificationHandler(0x40000, 0), 0);
+    EXPECT_EQ(mirelo::NotificationHandler(0x40000, IndexOf("Teil-A.qbm")), 0);
+    EXPECT_EQ(host_.Services().CallCount(), calls);
+    EXPECT_THAT(Catalogue(), IsEmpty());
+}
+
+TEST_F(CatalogueTest, WholeLibraryNotificationWithoutContainersStillReportsToTheHost)
+{
+    library_.Add(Macro("Sammlung.qbm"));
+    Load();
+    const RSModuleId active = RSGetActiveModule();
+
+    Notify(0);
+    EXPECT_THAT(Requests(host_.Journal()), ElementsAre(Pair(0, 0), Pair(1, 0)));
+    EXPECT_THAT(Catalogue(), IsEmpty());
+    EXPECT_THAT(Written(), IsEmpty());
+    EXPECT_EQ(RSGetActiveModule(), active);
+}
+
+TEST_F(OneContainerTest, WholeLibraryRefreshReportsTheRewrittenMacroAfterIt)
+{
+    library_.Add(Component("Teil-A.qbm", container_));
+    Load();
+
+    Notify(0);
+    const kvhost::HostJournal& journal = host_.Journal();
+    ASSERT_THAT(Requests(journal), ElementsAre(Pair(0, 0), Pair(1, 1)));
+    ASSERT_FALSE(journal.writes.empty());
+    for (const kvhost::PartWritten& write : journal.writes) {
+        EXPECT_EQ(write.index, IndexOf("Sammlung.qbm"));
+        EXPECT_GT(write.sequence, journal.libraryRequests[0].sequence);
+        EXPECT_LT(write.sequence, journal.libraryRequests[1].sequence);
+    }
+    EXPECT_FALSE(Manager().libraryModified);
+
+    // Up to date now: nothing written, nothing modified.
+    host_.Journal().Clear();
+    Notify(0);
+    EXPECT_THAT(Requests(host_.Journal()), ElementsAre(Pair(0, 0), Pair(1, 0)));
+    EXPECT_THAT(Written(), IsEmpty());
+}
+
+TEST_F(RefreshTest, WholeLibraryNotificationDuringASaveLeavesTheCatalogueUntouched)
+{
+    library_.Add(Component("Teil-A.qbm", first_));
+    Load();
+    Notify(0);
+    ASSERT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2:"));
+    const char* entries = Manager().collMacros.alloc.data;
+    host_.Journal().Clear();
+
+    Manager().saveInProgress = true;
+    Manager().libraryModified = true;
+    Notify(0);
+    Notify(IndexOf("Teil-A.qbm"));
+    EXPECT_THAT(Requests(host_.Journal()), ElementsAre(Pair(0, 0), Pair(1, 0)));
+    EXPECT_EQ(Manager().collMacros.alloc.data, entries);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2:"));
+    EXPECT_THAT(Written(), IsEmpty());
+}
+
+int NestedWholeLibraryNotifications(const kvhost::HostJournal& journal)
+{
+    int nested = 0;
+    for (const kvhost::NotificationSent& sent : journal.notifications)
+        nested += sent.param == 0 && sent.slot != 0;
+    return nested;
+}
+
+TEST_F(OneContainerTest, WholeLibraryNotificationDuringTheUpdateIsDeferredAndRunOnce)
+{
+    library_.Add(Component("Teil-A.qbm", container_));
+    library_.Add(Component("Teil-B.qbm", container_));
+    Load();
+    // Every section the update writes also brings a whole-library notification.
+    host_.SetWholeLibraryNotificationInWrites(true);
+
+    Notify(0);
+
+    const int nested = NestedWholeLibraryNotifications(host_.Journal());
+    EXPECT_GE(nested, 2);
+    // The first scan, and one rebuild after the update, whose own update found the
+    // macro up to date.
+    EXPECT_EQ(TemplateRequests(), 2);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container: Teil-A.qbm Teil-B.qbm"));
+    EXPECT_FALSE(Manager().rebuildPending);
+    EXPECT_EQ(Manager().entriesInUse, 0);
+
+    // Every notification was answered with its two requests, and the change reported.
+    const std::vector<Pair> requests = Requests(host_.Journal());
+    ASSERT_EQ(requests.size(), size_t(2 * (nested + 1)));
+    EXPECT_EQ(requests.front(), Pair(0, 0));
+    EXPECT_TRUE(host_.Journal().libraryModified);
+}
+
+TEST_F(RefreshTest, DeferredRebuildRunsOnceEvenWhenItsOwnUpdateWritesAgain)
+{
+    // Two entries of one macro rewrite it in every pass, so the rebuild's own update
+    // brings further notifications; they do not start another rebuild.
+    library_.Add(Component("Teil-A.qbm", first_));
+    library_.Add(Component("Teil-B.qbm", second_));
+    Load();
+    host_.SetWholeLibraryNotificationInWrites(true);
+
+    Notify(0);
+    EXPECT_EQ(TemplateRequests(), 2);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2: Teil-B.qbm"));
+    EXPECT_FALSE(Manager().rebuildPending);
+}
+
+TEST_F(RefreshTest, LongFileNamesAreCutAndStillRecognised)
+{
+    const std::string longName = "Ein-sehr-langer-Bestandteilname-mit-Ueberlaenge.qbm";
+    library_.Add(Component("a/" + longName, first_));
+    // The same first 31 characters: the same member name, so collected once.
+    library_.Add(Component("b/Ein-sehr-langer-Bestandteilname-anders.qbm", first_));
+    Load();
+
+    Notify(0);
+    ASSERT_EQ(Manager().collMacros[0].members.Count(), 1u);
+    const LibPartMainData& member = Manager().collMacros[0].members[0];
+    EXPECT_EQ(std::string(member.fileName), longName.substr(0, 31));
+    EXPECT_EQ(std::string(member.shortName), longName.substr(0, 27));
+    EXPECT_EQ(member.libIndex, IndexOf(longName));
+
+    Notify(IndexOf(longName));
+    EXPECT_EQ(Manager().collMacros[0].members.Count(), 1u);
+}
+
+} // namespace
+} // namespace cattest

@@ -1,0 +1,248 @@
+// The dispatching services (slots 71 to 75), the selection and the parameters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostCalls.h"
+#include "korvan/sdk/FourCC.h"
+#include "TemplatePart.h"
+#include "TestLibrary.h"
+#include "kvhost/library/BuiltInParts.h"
+#include "kvhost/part/ParamRecords.h"
+#include "kvplatform/IO.h"
+#include "kvplatform/Memory.h"
+#include "kvplatform/UiDriver.h"
+
+namespace {
+
+using namespace kvtest;
+using namespace kvsdk;
+using kvhost::Host;
+
+class RequestsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_NE(host.AddEmbeddedFile(TemplateFile(), &error), 0) << error;
+        host.LoadLibraryFolders({library.Folder()});
+    }
+    void TearDown() override { KV::SetUiDriver(nullptr); }
+
+    int32_t Request(int slot, uint32_t op, intptr_t a, intptr_t b) { return calls.Request(slot, op, a, b); }
+
+    TestLibrary library;
+    Host host;
+    HostCalls calls{host};
+};
+
+TEST_F(RequestsTest, CompareAnswersZeroForTheSamePartAndTellsAnotherRevisionFromAnotherPart)
+{
+    kvhost::UnID id = kvhost::NewUnID();
+    kvhost::UnID revision = id;
+    revision.revision[15] ^= 1;
+    kvhost::UnID other = id;
+    other.main[0] ^= 1;
+    std::string lower = kvhost::UnIDText(id);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string second;
+        int32_t expected;  // 1: any other non-zero code
+    } cases[] = {
+        {kvhost::UnIDText(id), 0},
+        {lower, 0},
+        {kvhost::UnIDText(revision), kErrSamePartOtherRevision},
+        {kvhost::UnIDText(other), 1},
+        {"", 1},
+        {"{45237781-4C89}", 1},
+    };
+    const std::string first = kvhost::UnIDText(id);
+    for (const Case& c : cases) {
+        int32_t result = Request(kSlotLibPartRequest, kOpCompareUnIDs, intptr_t(first.c_str()), intptr_t(c.second.c_str()));
+        if (c.expected == 1) {
+            EXPECT_NE(result, 0) << c.second;
+            EXPECT_NE(result, kErrSamePartOtherRevision) << c.second;
+        } else {
+            EXPECT_EQ(result, c.expected) << c.second;
+        }
+    }
+}
+
+TEST_F(RequestsTest, GetUnIDNamesTheEmbeddedFileByItsResourceNumber)
+{
+    char text[kUnIDLen];
+    std::memset(text, 'x', sizeof text);
+    ASSERT_EQ(Request(kSlotLibPartRequest, kOpGetLibPartUnID, kTemplateFileNumber, intptr_t(text)), 0);
+    EXPECT_STREQ(text, TemplateUnIDText().c_str());
+    EXPECT_NE(Request(kSlotLibPartRequest, kOpGetLibPartUnID, 1, intptr_t(text)), 0);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(RequestsTest, ApplicationInfoAndTheLibraryRequestsAreAnsweredAndKept)
+{
+    ApplicationInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(Request(kSlotApplicationRequest, kOpApplicationInfo, intptr_t(&info), 0), 0);
+    EXPECT_EQ(info.version, 10);
+    EXPECT_EQ(info.rest[0], 0xAB);  // the caller's bytes beyond the host's fields stay
+
+    EXPECT_EQ(Request(kSlotLibraryRequest, kOpLibPartsChanged, 0, 0), 0);
+    EXPECT_EQ(Request(kSlotLibraryRequest, kOpLibPartsChanged, 1, 0), 0);
+    EXPECT_FALSE(host.Journal().libraryModified);
+    EXPECT_EQ(Request(kSlotLibraryRequest, kOpLibPartsChanged, 1, 1), 0);
+    EXPECT_TRUE(host.Journal().libraryModified);
+    EXPECT_EQ(host.Journal().libraryRequests.size(), 3u);
+
+    EXPECT_NE(Request(kSlotLibraryRequest, kOpSaveFile, 0, 0), 0);  // an operation the slot does not serve
+}
+
+TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
+{
+    struct Case {
+        std::vector<std::string> answers;
+        const char* expected;  // relative to the library folder; null: cancelled
+        size_t alerts;
+    } cases[] = {
+        {{"name Regal"}, "Regal.qbm", 0},
+        {{"name Regal.QBM"}, "Regal.QBM", 0},
+        {{"name Komponenten\\Mein Regal"}, "Komponenten/Mein Regal.qbm", 0},
+        {{"name ..\\Regal", "button 1", "name C:Regal", "button 1", "name Regal"}, "Regal.qbm", 2},
+        {{"cancel"}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        int32_t result = Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        if (c.expected) {
+            EXPECT_EQ(result, 0) << c.answers.back();
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(confirmed, 0);
+        }
+        size_t alerts = 0;
+        for (const KV::UiEvent& event : driver.Events())
+            alerts += event.kind == KV::UiEvent::Alert;
+        EXPECT_EQ(alerts, c.alerts) << c.answers.front();
+        ASSERT_FALSE(driver.Events().empty());
+        EXPECT_EQ(driver.Events().front().proposedName, "Bestandteil ohne Namen");
+    }
+}
+
+TEST_F(RequestsTest, SaveWritesTheSelectionAsANewPartSizedByItsExtent)
+{
+    host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
+    host.GetPlan().Add({"Tisch", "Esstisch", 1.2, 1.0, 0, 1.6, 0.9, 0.75, true});
+    host.GetPlan().Add({"Stuhl", "Stuhl", 5, 5, 0, 0.5, 0.5, 0.9, false});
+    IO::Location target = IO::Location::FromPath(library.PathOf("Auswahl.qbm"));
+    SaveRequest request{};
+    request.type = 17;
+    request.location = &target;
+    SaveOptions options{};
+    const int32_t count = calls.Count();
+
+    ASSERT_EQ(Request(kSlotFileRequest, kOpSaveFile, intptr_t(&request), intptr_t(&options)), 0);
+
+    ASSERT_EQ(calls.Count(), count + 1);
+    const int32_t saved = host.Library().FindByFileName("Auswahl.qbm");
+    ASSERT_EQ(saved, count + 1);
+    double a = 0, b = 0, zzyzx = 0;
+    int32_t n = 0;
+    QBHandle list = nullptr;
+    ASSERT_EQ(calls.Call<GetLibPartParamsFn>(kSlotGetLibPartParams, saved, &a, &b, &n, &list), 0);
+    ASSERT_EQ(n, 3);
+    for (int32_t i = 0; i < n; ++i) {
+        const ParamRecord& param = reinterpret_cast<const ParamRecord*>(*list)[i];
+        if (std::string(param.name) == "ZZYZX")
+            zzyzx = param.value.real;
+    }
+    kvhost::ReleaseParamRecords(&list);
+    EXPECT_DOUBLE_EQ(a, 4.0);
+    EXPECT_DOUBLE_EQ(b, 1.9);
+    EXPECT_DOUBLE_EQ(zzyzx, 2.6);
+
+    kvsdk::LibPartRecord rec{};
+    rec.index = saved;
+    ASSERT_EQ(calls.GetLibPart(&rec), 0);
+    EXPECT_EQ(rec.parentUnID, kvhost::UnIDText(kvhost::GenericObjectUnID()));
+    const std::string firstUnID = rec.unID;
+    DropLocation(&rec);
+    const std::string script2D = calls.SectionText(saved, kSect2DScript);
+    EXPECT_NE(script2D.find("Wand Nord"), std::string::npos);
+    EXPECT_NE(script2D.find("rect2 1.2, 1, 2.8, 1.9"), std::string::npos);
+    EXPECT_EQ(script2D.find("Stuhl"), std::string::npos);
+    EXPECT_NE(calls.SectionText(saved, kSect3DScript).find("block 1.6, 0.9, 0.75"), std::string::npos);
+
+    // Saved again at the same place: the same index, a new identity.
+    host.GetPlan().Select({"3"}, nullptr);
+    ASSERT_EQ(Request(kSlotFileRequest, kOpSaveFile, intptr_t(&request), intptr_t(&options)), 0);
+    EXPECT_EQ(calls.Count(), count + 1);
+    rec.index = saved;
+    ASSERT_EQ(calls.GetLibPart(&rec), 0);
+    EXPECT_NE(rec.unID, firstUnID);
+    DropLocation(&rec);
+}
+
+TEST_F(RequestsTest, WithNothingSelectedSaveWritesNothingAndTheSelectionInfoSaysSo)
+{
+    host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, false});
+    SelectionInfo info{};
+    EXPECT_NE(calls.Call<GetSelectionInfoFn>(kSlotGetSelectionInfo, &info, 0, 0), 0);
+    EXPECT_EQ(info.marquee, nullptr);
+
+    IO::Location target = IO::Location::FromPath(library.PathOf("Auswahl.qbm"));
+    SaveRequest request{};
+    request.location = &target;
+    SaveOptions options{};
+    EXPECT_NE(Request(kSlotFileRequest, kOpSaveFile, intptr_t(&request), intptr_t(&options)), 0);
+    EXPECT_FALSE(std::filesystem::exists(library.PathOf("Auswahl.qbm")));
+
+    host.GetPlan().SelectAll();
+    EXPECT_EQ(calls.Call<GetSelectionInfoFn>(kSlotGetSelectionInfo, &info, 0, 0), 0);
+    EXPECT_NE(info.marquee, nullptr);
+    BMKillHandle(&info.marquee);
+}
+
+TEST_F(RequestsTest, BuildParamSectionTakesTheEditedListBackWithTheGivenAAndB)
+{
+    PartSpec container = PartSpec("Regal-Container.qbm").Parent(TemplateUnID()).TemplateParams("{x}", "Regale.qbm");
+    library.Add(container);
+    host.ReloadLibrary();
+    const int32_t index = host.Library().FindByFileName("Regal-Container.qbm");
+    double a = 0, b = 0;
+    int32_t n = 0;
+    QBHandle list = nullptr;
+    ASSERT_EQ(calls.Call<GetLibPartParamsFn>(kSlotGetLibPartParams, index, &a, &b, &n, &list), 0);
+    ASSERT_EQ(n, 6);
+    ParamRecord* records = reinterpret_cast<ParamRecord*>(*list);
+    for (int32_t i = 0; i < n; ++i) {
+        if (std::string(records[i].name) == "coll_guid")
+            records[i].value.text[0] = 0;
+        if (std::string(records[i].name) == "ZZYZX")
+            records[i].value.real = 2.75;
+    }
+    LibPartRecord rec{};
+    rec.index = index;
+    QBHandle content = nullptr;
+    ASSERT_EQ(calls.Call<BuildParamSectionFn>(kSlotBuildParamSection, &rec, list, 2.5, 3.5, 0, &content), 0);
+    kvhost::ReleaseParamRecords(&list);
+
+    kvhost::ParamSection built;
+    std::string error;
+    std::vector<uint8_t> bytes(*content, *content + BMGetHandleSize(content));
+    BMKillHandle(&content);
+    ASSERT_TRUE(kvhost::DecodeParamSection(bytes, &built, &error)) << error;
+    ASSERT_EQ(built.params.size(), 6u);
+    EXPECT_EQ(built.params[0].length, 2.5);
+    EXPECT_EQ(built.params[1].length, 3.5);
+    EXPECT_EQ(built.params[2].length, 2.75);
+    EXPECT_EQ(built.params[3].typeCode, 0x8000000Du);
+    EXPECT_EQ(built.params[4].text, "");
+    EXPECT_EQ(built.params[5].text, "Regale.qbm");
+}
+
+} // namespace

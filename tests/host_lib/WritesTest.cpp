@@ -1,0 +1,269 @@
+// The services that write library parts: the create transaction, section updates,
+// 'SAVE', and the notifications they send before they return.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "HostCalls.h"
+#include "TemplatePart.h"
+#include "TestLibrary.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvplatform/IO.h"
+#include "kvplatform/Memory.h"
+
+namespace {
+
+using namespace kvtest;
+using kvhost::Host;
+using kvsdk::FourCC;
+
+QBHandle TextHandle(const std::string& text)
+{
+    QBHandle handle = BMAllocateHandle(BMSize(text.size()), 0);
+    std::memcpy(*handle, text.data(), text.size());
+    return handle;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(kvhost::ReadWholeFile(path, &bytes, &error)) << error;
+    return bytes;
+}
+
+class WritesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        library.Add(PartSpec("Regal.qbm").Length("A", 1).Script(kvsdk::kSect2DScript, "alt\n"));
+        host.LoadLibraryFolders({library.Folder()});
+        regal = host.Library().FindByFileName("Regal.qbm");
+        current = this;
+        host.SetNotificationHandler(&WritesTest::OnNotification);
+    }
+    void TearDown() override { current = nullptr; }
+
+    static int32_t OnNotification(int32_t code, int32_t param)
+    {
+        EXPECT_EQ(code, kvsdk::kLibraryNotification);
+        current->seen.push_back({param, current->insideCall,
+                                 param ? current->calls.SectionText(param, kvsdk::kSect2DScript) : ""});
+        return 0;
+    }
+
+    // Runs a service call and marks the notifications that arrive while it runs.
+    int32_t During(const std::function<int32_t()>& call)
+    {
+        insideCall = true;
+        int32_t result = call();
+        insideCall = false;
+        return result;
+    }
+
+    // The create transaction for a part at `location`, its 2D script set to `script`.
+    int32_t Recreate(kvsdk::LibPartRecord rec, const std::string& script)
+    {
+        EXPECT_EQ(calls.Call<kvsdk::CreateLibPartFn>(kvsdk::kSlotCreateLibPart, &rec), 0);
+        DropLocation(&rec);
+        kvsdk::SectionHeader header{};
+        header.sectType = kvsdk::kSect2DScript;
+        QBHandle text = TextHandle(script);
+        EXPECT_EQ(calls.Call<kvsdk::AddLibPartSectionFn>(kvsdk::kSlotAddLibPartSection, &header, text), 0);
+        BMKillHandle(&text);
+        return During([&] { return calls.Call<kvsdk::FinishLibPartFn>(kvsdk::kSlotFinishLibPart, &rec); });
+    }
+
+    struct Seen {
+        int32_t param;
+        bool insideCall;
+        std::string script2D;  // the part's 2D script as the handler could read it
+    };
+
+    static WritesTest* current;
+    TestLibrary library;
+    Host host;
+    HostCalls calls{host};
+    int32_t regal = 0;
+    bool insideCall = false;
+    std::vector<Seen> seen;
+};
+
+WritesTest* WritesTest::current = nullptr;
+
+TEST_F(WritesTest, TheCreateTransactionKeepsTheOldPartReadableUntilItIsFinished)
+{
+    kvsdk::LibPartRecord rec = RecordWithFileName("Regal.qbm");
+    ASSERT_EQ(calls.Search(&rec), 0);
+    const std::string unID = rec.unID;
+    PartSpec container = PartSpec("Regal-Container.qbm").Parent(TemplateUnID());
+    library.Add(container);
+    host.ReloadLibrary();
+    std::strcpy(rec.parentUnID, container.UnIDText().c_str());
+    const int32_t count = calls.Count();
+    seen.clear();
+
+    ASSERT_EQ(calls.Request(kvsdk::kSlotApplicationRequest, kvsdk::kOpOverwriteLibPart, 1, 0), 0);
+    ASSERT_EQ(calls.Call<kvsdk::CreateLibPartFn>(kvsdk::kSlotCreateLibPart, &rec), 0);
+    DropLocation(&rec);
+    kvsdk::SectionHeader header{};
+    header.sectType = kvsdk::kSect2DScript;
+    QBHandle text = TextHandle(std::string("neu\n") + '\0' + '\0');
+    ASSERT_EQ(calls.Call<kvsdk::AddLibPartSectionFn>(kvsdk::kSlotAddLibPartSection, &header, text), 0);
+    BMKillHandle(&text);
+
+    EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), "alt\n");
+    kvsdk::LibPartRecord old = RecordWithFileName("Regal.qbm");
+    ASSERT_EQ(calls.Search(&old), 0);
+    EXPECT_STREQ(old.parentUnID, "");
+    DropLocation(&old);
+    EXPECT_TRUE(seen.empty());
+
+    ASSERT_EQ(calls.Call<kvsdk::FinishLibPartFn>(kvsdk::kSlotFinishLibPart, &rec), 0);
+    DropLocation(&rec);
+
+    // Written at the old place, under its index, with the record's identity and parent;
+    // the script's zero bytes end the text.
+    EXPECT_EQ(calls.Count(), count);
+    EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), "neu\n");
+    kvsdk::LibPartRecord now{};
+    now.index = regal;
+    ASSERT_EQ(calls.GetLibPart(&now), 0);
+    EXPECT_STREQ(now.unID, unID.c_str());
+    EXPECT_STREQ(now.parentUnID, container.UnIDText().c_str());
+    DropLocation(&now);
+    kvhost::LibPartFile onDisk;
+    std::string error;
+    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(library.PathOf("Regal.qbm")), "Regal.qbm", &onDisk, &error));
+    EXPECT_EQ(onDisk.Ancestors(), (std::vector<kvhost::UnID>{container.Id(), TemplateUnID()}));
+    EXPECT_EQ(host.Journal().overwriteAnnouncements, 1);
+}
+
+TEST_F(WritesTest, APartCreatedAtANewLocationIsAppendedAndSectionsNeedAnOpenTransaction)
+{
+    kvsdk::SectionHeader header{};
+    header.sectType = kvsdk::kSect2DScript;
+    QBHandle text = TextHandle("x");
+    EXPECT_EQ(calls.Call<kvsdk::AddLibPartSectionFn>(kvsdk::kSlotAddLibPartSection, &header, text),
+              kvsdk::kErrNoTransaction);
+    BMKillHandle(&text);
+    kvsdk::LibPartRecord none{};
+    EXPECT_EQ(calls.Call<kvsdk::FinishLibPartFn>(kvsdk::kSlotFinishLibPart, &none), kvsdk::kErrNoTransaction);
+
+    const int32_t count = calls.Count();
+    kvsdk::LibPartRecord rec{};
+    rec.location = new IO::Location(IO::Location::FromPath(library.PathOf("Neu/Brett.qbm")));
+    ASSERT_EQ(Recreate(rec, "brett\n"), 0);
+    EXPECT_EQ(calls.Count(), count + 1);
+    EXPECT_EQ(host.Library().FindByFileName("Brett.qbm"), count + 1);
+    EXPECT_EQ(calls.SectionText(count + 1, kvsdk::kSect2DScript), "brett\n");
+}
+
+TEST_F(WritesTest, EveryWriteSendsItsSinglePartNotificationBeforeItReturns)
+{
+    kvsdk::LibPartRecord rec = RecordWithFileName("Regal.qbm");
+    ASSERT_EQ(calls.Search(&rec), 0);
+    host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
+    kvsdk::SaveRequest request{};
+    request.type = 17;
+    IO::Location target = IO::Location::FromPath(library.PathOf("Auswahl.qbm"));
+    request.location = &target;
+    kvsdk::SaveOptions options{};
+
+    struct Write {
+        const char* service;
+        std::function<int32_t()> call;
+        std::function<int32_t()> index;
+    } writes[] = {
+        {"FinishLibPart",
+         [&] {
+             kvsdk::LibPartRecord copy = rec;
+             copy.location = new IO::Location(*rec.location);
+             return Recreate(copy, "neu\n");
+         },
+         [&] { return regal; }},
+        {"UpdateLibPartSection", [&] { return During([&] { return calls.UpdateSection(regal, kvsdk::kSect2DScript, "neuer\n"); }); },
+         [&] { return regal; }},
+        {"'SAVE'",
+         [&] {
+             return During([&] {
+                 return calls.Request(kvsdk::kSlotFileRequest, kvsdk::kOpSaveFile, intptr_t(&request), intptr_t(&options));
+             });
+         },
+         [&] { return host.Library().FindByFileName("Auswahl.qbm"); }},
+    };
+    for (const Write& write : writes) {
+        seen.clear();
+        ASSERT_EQ(write.call(), 0) << write.service;
+        ASSERT_EQ(seen.size(), 1u) << write.service;
+        EXPECT_EQ(seen[0].param, write.index()) << write.service;
+        EXPECT_TRUE(seen[0].insideCall) << write.service;
+        // The handler already reads the part as written.
+        EXPECT_EQ(seen[0].script2D, calls.SectionText(write.index(), kvsdk::kSect2DScript)) << write.service;
+        EXPECT_NE(seen[0].script2D, "alt\n") << write.service;
+    }
+    DropLocation(&rec);
+}
+
+TEST_F(WritesTest, TheTestSwitchSendsAWholeLibraryNotificationFromInsideAWrite)
+{
+    host.SetWholeLibraryNotificationInWrites(true);
+    ASSERT_EQ(During([&] { return calls.UpdateSection(regal, kvsdk::kSect2DScript, "neu\n"); }), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].param, regal);
+    EXPECT_EQ(seen[1].param, 0);
+    EXPECT_TRUE(seen[1].insideCall);
+    EXPECT_EQ(host.Journal().notifications.back().slot, kvsdk::kSlotUpdateLibPartSection);
+}
+
+TEST_F(WritesTest, UpdateLibPartSectionRefusesAWriteProtectedFileAndLeavesItByteForByte)
+{
+    const std::string path = library.PathOf("Regal.qbm");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = FileBytes(path);
+
+    EXPECT_NE(calls.UpdateSection(regal, kvsdk::kSect2DScript, "neu\n"), 0);
+
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), "alt\n");
+    EXPECT_TRUE(seen.empty());
+    chmod(path.c_str(), 0644);
+}
+
+TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
+{
+    kvhost::LibPartFile file = PartSpec("Makro.qbm").Parent(TemplateUnID()).Text("coll_name", "x").Build();
+    kvhost::PartSection foreign;
+    foreign.code = FourCC("XTRA");
+    foreign.version = 7;
+    foreign.tailWord = 0x01020304;
+    foreign.content = {0, 1, 2, 0xFF, 0};
+    file.Put(foreign);
+    const std::string path = library.AddBytes("Makro.qbm", kvhost::WriteLibPartFile(file));
+    host.ReloadLibrary();
+    const int32_t index = host.Library().FindByFileName("Makro.qbm");
+
+    ASSERT_EQ(calls.UpdateSection(index, kvsdk::kSect3DScript, "call \"x\"\n"), 0);
+    ASSERT_EQ(calls.UpdateSection(index, kvsdk::kSect2DScript, ""), 0);  // a lone zero byte: empty
+
+    kvhost::LibPartFile after;
+    std::string error;
+    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(path), path, &after, &error)) << error;
+    ASSERT_EQ(after.sections.size(), file.sections.size());
+    for (size_t i = 0; i < file.sections.size(); ++i) {
+        const kvhost::PartSection& was = file.sections[i];
+        const kvhost::PartSection& is = after.sections[i];
+        EXPECT_EQ(is.code, was.code);
+        if (was.code == kvsdk::kSect3DScript)
+            EXPECT_EQ(std::string(is.content.begin(), is.content.end()), "call \"x\"\n");
+        else if (was.code == kvsdk::kSect2DScript)
+            EXPECT_TRUE(is.content.empty());
+        else
+            EXPECT_TRUE(is.content == was.content && is.version == was.version && is.tailWord == was.tailWord);
+    }
+    EXPECT_EQ(after.unID, file.unID);
+}
+
+} // namespace

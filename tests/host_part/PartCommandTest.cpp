@@ -1,0 +1,113 @@
+// `korvan part`: build, build-folder and show, through the command's entry.
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "TemplateBytes.h"
+#include "cli/Commands.h"
+#include "kvhost/part/LibPartFile.h"
+
+namespace kvhost {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunPart(std::vector<std::string> copies)
+{
+    std::vector<char*> argv;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = cli::PartCommand(int(argv.size()), argv.data());
+    Outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return o;
+}
+
+TEST(PartCommand, ShowThenBuildGivesTheSameFile)
+{
+    TempFolder dir;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Mirelo-Vorlage.qbm", TemplateBytes(), &error));
+    const Outcome shown = RunPart({"show", dir / "Mirelo-Vorlage.qbm"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out.rfind("part Mirelo-Vorlage\nidentity {45237781-", 0), 0u) << shown.out;
+
+    dir.Write("Vorlage.part", shown.out);
+    const Outcome built = RunPart({"build", dir / "Vorlage.part", dir / "Mirelo-Vorlage.qbm"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(dir / "Mirelo-Vorlage.qbm", &bytes, &error));
+    EXPECT_EQ(bytes, TemplateBytes());
+}
+
+TEST(PartCommand, BuildsWithGivenPartsAndWholeFolders)
+{
+    TempFolder dir;
+    std::string error;
+    dir.Write("lib/.keep", "");
+    ASSERT_TRUE(WriteFileAtomically(dir / "lib/Mirelo-Vorlage.qbm", TemplateBytes(), &error)) << error;
+    dir.Write("Typ.part", "part Typ\nparent Mirelo-Vorlage\n");
+    const Outcome one = RunPart({"build", dir / "Typ.part", dir / "Anders.qbm", "--with", dir / "lib"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.err.find("names the part 'Typ'; written as 'Anders'"), std::string::npos) << one.err;
+
+    dir.Write("src/Typ.part", "part Typ\nparent Mirelo-Vorlage\nparam coll_guid text unid-of mirelo-vorlage\n");
+    const Outcome all = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "lib/Mirelo-Vorlage.qbm"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, dir / "out/Typ.qbm" + "\n");
+
+    // Shown with the template known, the part names it; built with it, the file is the same.
+    const Outcome shown = RunPart({"show", dir / "out/Typ.qbm", "--with", dir / "lib"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\nparent Mirelo-Vorlage\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("param coll_guid text unid-of Mirelo-Vorlage\n"), std::string::npos) << shown.out;
+    dir.Write("Typ2.part", shown.out);
+    EXPECT_EQ(RunPart({"build", dir / "Typ2.part", dir / "Typ.qbm", "--with", dir / "lib"}).status, 0);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(ReadWholeFile(dir / "out/Typ.qbm", &before, &error) && ReadWholeFile(dir / "Typ.qbm", &after, &error));
+    EXPECT_EQ(after, before);
+}
+
+TEST(PartCommand, HelpAndFaults)
+{
+    for (const char* command : {"build", "build-folder", "show"}) {
+        const Outcome help = RunPart({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: korvan part ") + command, 0), 0u) << help.out;
+    }
+    EXPECT_EQ(RunPart({"--help"}).status, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    TempFolder dir;
+    dir.Write("Fehler.part", "part Fehler\nparent Niemand\n");
+    dir.Write("Kaputt.qbm", std::string(130, 'W'));
+    const Case cases[] = {
+        {{"frob"}, 2, "korvan part: unknown part command 'frob'"},
+        {{"build", "only-one"}, 2, "build takes a source and the file to write"},
+        {{"build", "a", "b", "--with"}, 2, "--with needs a file or a folder"},
+        {{"build", "a", "b", "--fast"}, 2, "unknown option --fast"},
+        {{"build", dir / "Fehler.part", dir / "F.qbm"}, 1, ":2: no part named 'Niemand' is known"},
+        {{"build", dir / "fehlt.part", dir / "F.qbm"}, 1, "fehlt.part: cannot open"},
+        {{"show"}, 2, "show takes one file"},
+        {{"show", dir / "Kaputt.qbm"}, 1, "Kaputt.qbm: the header does not locate a section table"},
+        {{"build-folder", dir / "fehlt", dir / "out"}, 1, "fehlt: not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const Outcome o = RunPart(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    }
+}
+
+} // namespace
+} // namespace kvhost
