@@ -1,6 +1,6 @@
 // The host's reading of library part files (.qbm), and what it does with a file it
-// accepted: writing it back, and handing its parameters out as ParamRecord lists and
-// taking them back.
+// accepted: writing it back, handing its parameters out as ParamRecord lists and
+// taking them back, and showing it as a readable source.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/ParamRecords.h"
+#include "kvhost/part/PartSource.h"
 
 namespace {
 
@@ -72,5 +73,11 @@ MIRELO_FUZZ_TARGET(LibPartFile)
 
     if (const kvhost::PartSection* params = part.Find(kvsdk::kSectParameters))
         CheckParameters(*params);
+
+    // Its readable source builds the same file.
+    const std::string printed = kvhost::PrintPartSource(part, "Teil");
+    kvhost::LibPartFile rebuilt;
+    FUZZ_CHECK(kvhost::ParsePartSource(printed, "printed.part", nullptr, &rebuilt, nullptr, &error));
+    FUZZ_CHECK(kvhost::WriteLibPartFile(rebuilt) == written);
     return 0;
 }
