@@ -18,6 +18,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
+./scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --parallel "${JOBS:-$(nproc)}"
 
