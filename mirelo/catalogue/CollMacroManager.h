@@ -105,6 +105,7 @@ private:
     void RefreshAll();
     void RefreshPart(int32_t libIndex);
     void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries
+    void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
 };
 
 // Holds the catalogue's entries for the life of the object (see entriesInUse).

@@ -59,6 +59,17 @@ void ShowCannotOverwrite(const char* collName)
 
 void CCollMacroManager::SaveComponent(IO::Location location, int32_t index)
 {
+    {
+        // The host notifies while the component and its macro are written; a rebuild
+        // of the whole catalogue waits until the chosen entry is no longer in use.
+        CCatalogueEntriesInUse holding(*this);
+        SaveAndReport(location, index);
+    }
+    RunDeferredRebuild();
+}
+
+void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
+{
     char componentName[32] = {};
     if (!SaveSelectionAsComponent(&location, index, componentName)) {
         writingSections = false;

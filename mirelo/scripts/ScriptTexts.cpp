@@ -170,8 +170,9 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
     const int64_t templateLength = useTemplate ? int64_t(std::strlen(callTemplate)) : 0;
     const QuotedStrings quotes = useTemplate ? FindQuotedStrings(callTemplate) : QuotedStrings{};
 
-    // Each member's template is replaced in a work area of its own, so the block is
-    // sized from the texts it will really hold, whatever the names do to the template.
+    // Each member gets a fresh copy of the template, replaced in a work area sized for
+    // the longest result, and the block is sized from the texts it will really hold,
+    // whatever the names do to the template.
     int64_t size = 2;  // the leading line feed and the zero byte
     int64_t workSize = 1;
     for (uint32_t i = 0; i < members.Count(); ++i) {

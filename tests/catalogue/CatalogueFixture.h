@@ -3,6 +3,7 @@
 // (host call table, token, resource module, manager) pointing at that host.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The notification handler and the library refresh: member collection, the 'RLPC'
 // requests around a whole-library refresh, and the guards against nested calls.
+#include <algorithm>
 #include <cstring>
 
 #include "CatalogueFixture.h"
@@ -75,6 +76,42 @@ TEST_F(RefreshTest, FullRefreshCollectsEachFileNameOnceTheFirstEntryKeepingIt)
 
     // The next full refresh rebuilds the member lists, it does not add to them.
     Notify(0);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+}
+
+TEST_F(RefreshTest, ShortMemoryDropsRecordsButNeverCorruptsTheCatalogue)
+{
+    library_.Add(Component("a/Teil-A.qbm", first_));
+    library_.Add(Component("a/Teil-B.qbm", second_));
+    library_.Add(Component("b/Teil-A.qbm", second_));
+    library_.Add(Component("b/Teil-C.qbm", first_));
+    Load();
+    // The direct subtypes of each container, by library index.
+    const std::vector<std::vector<int32_t>> subtypes = {
+        {IndexOf("Teil-A.qbm"), host_.Library().FindByPath(library_.PathOf("b/Teil-C.qbm"))},
+        {host_.Library().FindByPath(library_.PathOf("a/Teil-B.qbm")),
+         host_.Library().FindByPath(library_.PathOf("b/Teil-A.qbm"))},
+    };
+
+    // Fail each vector allocation of a whole-library refresh in turn.
+    for (int64_t n = 1;; ++n) {
+        StdAllokator::FailAt(n);
+        Notify(0);
+        const bool failed = StdAllokator::AllocationCount() >= n;
+        StdAllokator::FailAt(0);
+
+        // Whatever was dropped, what is there is right and in library order.
+        ASSERT_EQ(Manager().GetContainerCount(), int32_t(Manager().collMacros.Count()));
+        for (uint32_t e = 0; e < Manager().collMacros.Count(); ++e) {
+            const uint32_t container = Manager().collMacros[e].subtypeIndex == IndexOf("Container-1.qbm") ? 0 : 1;
+            const std::vector<int32_t> members = MemberIndices(e);
+            EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << "allocation " << n;
+            for (int32_t member : members)
+                EXPECT_THAT(subtypes[container], ::testing::Contains(member)) << "allocation " << n;
+        }
+        if (!failed)
+            break;
+    }
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
 }
 

@@ -125,9 +125,9 @@ TEST_F(WritesTest, TheCreateTransactionKeepsTheOldPartReadableUntilItIsFinished)
     DropLocation(&rec);
 
     // Written at the old place, under its index, with the record's identity and parent;
-    // the script's zero bytes end the text.
+    // the script byte for byte, its zero bytes included.
     EXPECT_EQ(calls.Count(), count);
-    EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), "neu\n");
+    EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), std::string("neu\n") + '\0' + '\0');
     kvsdk::LibPartRecord now{};
     now.index = regal;
     ASSERT_EQ(calls.GetLibPart(&now), 0);
@@ -246,7 +246,7 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
     const int32_t index = host.Library().FindByFileName("Makro.qbm");
 
     ASSERT_EQ(calls.UpdateSection(index, kvsdk::kSect3DScript, "call \"x\"\n"), 0);
-    ASSERT_EQ(calls.UpdateSection(index, kvsdk::kSect2DScript, ""), 0);  // a lone zero byte: empty
+    ASSERT_EQ(calls.UpdateSection(index, kvsdk::kSect2DScript, ""), 0);  // a lone zero byte
 
     kvhost::LibPartFile after;
     std::string error;
@@ -257,9 +257,9 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
         const kvhost::PartSection& is = after.sections[i];
         EXPECT_EQ(is.code, was.code);
         if (was.code == kvsdk::kSect3DScript)
-            EXPECT_EQ(std::string(is.content.begin(), is.content.end()), "call \"x\"\n");
+            EXPECT_EQ(std::string(is.content.begin(), is.content.end()), std::string("call \"x\"\n") + '\0');
         else if (was.code == kvsdk::kSect2DScript)
-            EXPECT_TRUE(is.content.empty());
+            EXPECT_EQ(std::string(is.content.begin(), is.content.end()), std::string(1, '\0'));
         else
             EXPECT_TRUE(is.content == was.content && is.version == was.version && is.tailWord == was.tailWord);
     }

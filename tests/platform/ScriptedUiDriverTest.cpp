@@ -113,13 +113,13 @@ TEST(ScriptedUiDriverTest, DialogAnswers)
 
 TEST(ScriptedUiDriverTest, FileNameAnswers)
 {
-    KV::ScriptedUiDriver driver({"name Tür.qbm", "cancel", "name ../Tür.qbm", "name"});
+    KV::ScriptedUiDriver driver({"name Tür.qbm", "cancel", "name T\x01r.qbm", "name"});
     std::string chosen;
     EXPECT_TRUE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
     EXPECT_EQ(chosen, "T\xFCr.qbm");
     chosen = "unchanged";
     EXPECT_FALSE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
-    EXPECT_FALSE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen)) << "no folders";
+    EXPECT_FALSE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen)) << "no control bytes";
     EXPECT_FALSE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
     EXPECT_FALSE(driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen)) << "none left";
     EXPECT_EQ(chosen, "unchanged");

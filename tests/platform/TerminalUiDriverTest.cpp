@@ -109,10 +109,11 @@ TEST(TerminalUiDriverTest, FileNames)
     EXPECT_TRUE(keep.driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
     EXPECT_EQ(chosen, "Bestandteil ohne Namen");
 
-    Terminal typed("Ordner/Tür.qbm\nTür.qbm\n");
+    // A subfolder is the host's to judge; a control character is no name at all.
+    Terminal typed("..\nAlt/Tür.qbm\n");
     EXPECT_TRUE(typed.driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
-    EXPECT_EQ(chosen, "T\xFCr.qbm");
-    EXPECT_NE(typed.out.str().find("without a folder"), std::string::npos);
+    EXPECT_EQ(chosen, "Alt/T\xFCr.qbm");
+    EXPECT_NE(typed.out.str().find("no control characters"), std::string::npos);
 
     Terminal cancelled("-\n");
     EXPECT_FALSE(cancelled.driver.AskFileName("Sichern", "x", &chosen));

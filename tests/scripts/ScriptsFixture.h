@@ -53,18 +53,22 @@ struct FakeHost {
     }
 };
 
+// Registers the add-on's resource image once, as the add-on does at load; the module
+// that was active stays active.
+inline void RegisterAddOnResources()
+{
+    if (mirelo::gResModule != kRSNoModule)
+        return;
+    const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo"};
+    const RSModuleId previous = RSGetActiveModule();
+    mirelo::gResModule = RSAddModule(&image);
+    RSSetActiveModule(previous);
+    ASSERT_NE(mirelo::gResModule, kRSNoModule);
+}
+
 class ScriptsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (mirelo::gResModule != kRSNoModule)
-            return;
-        const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo"};
-        const RSModuleId previous = RSGetActiveModule();
-        mirelo::gResModule = RSAddModule(&image);
-        RSSetActiveModule(previous);
-        ASSERT_NE(mirelo::gResModule, kRSNoModule);
-    }
+    static void SetUpTestSuite() { RegisterAddOnResources(); }
 
     void SetUp() override
     {

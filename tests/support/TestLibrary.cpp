@@ -5,11 +5,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "TemplatePart.h"
+#include "kvhost/part/PartSource.h"
+
 namespace kvtest {
 
 namespace fs = std::filesystem;
 
-TestLibrary::TestLibrary()
+TestLibrary::TestLibrary() : known_{{"Mirelo-Vorlage", TemplateUnID()}}
 {
     std::string pattern = (fs::temp_directory_path() / "kvtest-library-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
@@ -28,9 +31,42 @@ std::string TestLibrary::PathOf(const std::string& relativePath) const
     return (fs::path(folder_) / relativePath).lexically_normal().string();
 }
 
+void TestLibrary::Know(const std::string& path, const kvhost::UnID& id)
+{
+    known_.push_back(kvhost::KnownPart{fs::path(path).stem().string(), id});
+}
+
 std::string TestLibrary::Add(const PartSpec& part)
 {
-    return AddBytes(part.RelativePath(), kvhost::WriteLibPartFile(part.Build()));
+    std::string path = AddBytes(part.RelativePath(), kvhost::WriteLibPartFile(part.Build()));
+    Know(path, part.Id());
+    return path;
+}
+
+std::string TestLibrary::AddSource(const std::string& relativePath, const std::string& source)
+{
+    kvhost::LibPartFile part;
+    std::string name, error;
+    auto resolve = [&](const std::string& wanted, kvhost::UnID* id) { return kvhost::FindKnownPart(known_, wanted, id); };
+    if (!kvhost::ParsePartSource(source, relativePath, resolve, &part, &name, &error))
+        throw std::runtime_error(error);
+    std::string path = AddBytes(relativePath, kvhost::WriteLibPartFile(part));
+    Know(path, part.unID);
+    return path;
+}
+
+void TestLibrary::AddSourceFolder(const std::string& sourceDir)
+{
+    std::vector<std::string> written;
+    std::string error;
+    if (!kvhost::BuildSourceFolder(sourceDir, folder_, known_, &written, &error))
+        throw std::runtime_error(error);
+    for (const std::string& path : written) {
+        kvhost::LibPartFile part;
+        std::vector<uint8_t> bytes;
+        if (kvhost::ReadWholeFile(path, &bytes, &error) && kvhost::ReadLibPartFile(bytes, path, &part, &error))
+            Know(path, part.unID);
+    }
 }
 
 std::string TestLibrary::AddBytes(const std::string& relativePath, const std::vector<uint8_t>& bytes)

@@ -1,6 +1,5 @@
 #include "kvhost/library/NewPartContent.h"
 
-#include <algorithm>
 
 #include "korvan/sdk/FourCC.h"
 
@@ -17,8 +16,7 @@ bool IsScriptSection(uint32_t code)
 
 PartSection MakeSection(uint32_t code, std::vector<uint8_t> content)
 {
-    if (IsScriptSection(code))
-        content.erase(std::find(content.begin(), content.end(), uint8_t(0)), content.end());
+    // Kept byte for byte, terminators included: the add-on reads back what it wrote.
     PartSection section;
     section.code = code;
     section.version = DefaultSectionVersion(code);

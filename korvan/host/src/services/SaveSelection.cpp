@@ -2,6 +2,8 @@
 // part at the requested location.
 #include "services/Services.h"
 
+#include <cmath>
+
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/library/NewPartContent.h"
 #include "services/PartWriting.h"
@@ -12,15 +14,21 @@ namespace kvhost::services {
 
 namespace {
 
+// Sizes to the micrometre, so that a difference of plan coordinates reads as typed.
+double Measured(double size)
+{
+    return std::round(size * 1e6) / 1e6;
+}
+
 // A new identity, derived from the host's generic object, sized by the selection's
 // extent, with scripts that draw each element.
 LibPartFile SelectionPart(const Plan& plan, const PlanExtent& extent)
 {
     LibPartFile file = NewPartSkeleton(NewUnID(), {GenericObjectUnID()});
     ParamSection params;
-    params.params.push_back(LengthParam("A", extent.SizeX(), "X Dimension"));
-    params.params.push_back(LengthParam("B", extent.SizeY(), "Y Dimension"));
-    params.params.push_back(LengthParam("ZZYZX", extent.SizeZ(), "Z Dimension"));
+    params.params.push_back(LengthParam("A", Measured(extent.SizeX()), "X Dimension"));
+    params.params.push_back(LengthParam("B", Measured(extent.SizeY()), "Y Dimension"));
+    params.params.push_back(LengthParam("ZZYZX", Measured(extent.SizeZ()), "Z Dimension"));
     file.Put(EncodeParams(params));
     std::vector<const PlanElement*> elements = plan.Selected();
     file.Put(ScriptSection(kSect2DScript, SelectionScript2D(elements, extent)));

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "kvhost/session/Session.h"
+
 namespace kvhost {
 
-const char* RunUsage()
+std::string RunUsage()
 {
-    return "usage: korvan run --addon FILE --library DIR... [--plan FILE] [--script FILE]\n"
+    return std::string("usage: korvan run --addon FILE --library DIR... [--plan FILE] [--script FILE]\n"
            "\n"
            "Loads the add-on and the library folders, starts the add-on and sends it the\n"
            "whole-library notification, then takes commands from the terminal, or from\n"
@@ -22,15 +24,9 @@ const char* RunUsage()
            "  --script FILE    run unattended: the file's commands in order, its answers\n"
            "                   for the questions the add-on asks\n"
            "\n"
-           "commands (type `help` in a session):\n"
-           "  menu                    choose the add-on's menu command\n"
-           "  select all|none|WHICH   select plan elements by number or name\n"
-           "  plan                    show the plan and its selection\n"
-           "  answer TEXT             (scripts) answer the next question asked\n"
-           "  reload                  read the library folders again\n"
-           "  list                    list the loaded library parts\n"
-           "  show NAME|#INDEX        show a library part\n"
-           "  help, quit\n";
+           "commands, one a line (blank lines and lines starting with # are skipped;\n"
+           "a script's answers come before the command that asks):\n") +
+           Session::CommandHelp();
 }
 
 bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* error)

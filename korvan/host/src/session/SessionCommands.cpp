@@ -27,6 +27,15 @@ const char kHelp[] =
     "  help                     this list\n"
     "  quit                     end the session\n";
 
+} // namespace
+
+const char* Session::CommandHelp()
+{
+    return kHelp;
+}
+
+namespace {
+
 std::string Trimmed(const std::string& text)
 {
     size_t first = text.find_first_not_of(" \t\r\n");

@@ -41,12 +41,12 @@ std::optional<int16_t> ParseNumber(const std::string& text)
     return int16_t(value);
 }
 
-bool IsBareFileName(const std::string& name)
+bool IsTypedFileName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
     for (char c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
+        if (static_cast<unsigned char>(c) < 0x20)
             return false;
     return true;
 }

@@ -15,9 +15,10 @@ std::pair<std::string, std::string> SplitWord(const std::string& text);
 // A whole decimal number that fits 16 bits ("-1", "32501").
 std::optional<int16_t> ParseNumber(const std::string& text);
 
-// A name of a file in no folder: not empty, no '/', no zero or control byte, not "."
-// or "..".
-bool IsBareFileName(const std::string& name);
+// A file name as typed into a save dialog: not empty, no zero or control byte, not "."
+// or "..". It may name subfolders ("Alt/Tisch.qbm"); the dialog's owner decides where
+// such a name may lead.
+bool IsTypedFileName(const std::string& name);
 
 const KV::DialogItemView* FindItem(const KV::DialogView& dialog, int16_t number);
 const KV::DialogItemView* FirstPopup(const KV::DialogView& dialog);

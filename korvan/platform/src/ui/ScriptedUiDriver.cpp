@@ -147,7 +147,7 @@ bool ScriptedUiDriver::AskFileName(const std::string& title, const std::string& 
 {
     const std::optional<std::string> answer = TakeAnswer();
     const auto [word, rest] = SplitWord(answer.value_or(""));
-    const bool chosen = answer && word == "name" && IsBareFileName(rest);
+    const bool chosen = answer && word == "name" && IsTypedFileName(rest);
     const bool cancelled = answer && word == "cancel" && rest.empty();
     UiEvent event;
     event.kind = UiEvent::FileName;

@@ -175,12 +175,12 @@ bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& 
         if (!ReadLine(&line) || line == "-")
             return false;
         const std::string name = line.empty() ? proposedName : CHUtf8ToCp1252(line);
-        if (IsBareFileName(name)) {
+        if (IsTypedFileName(name)) {
             if (chosenName != nullptr)
                 *chosenName = name;
             return true;
         }
-        out_ << "Please type a file name without a folder.\n";
+        out_ << "Please type a file name (letters, no control characters).\n";
     }
 }
 

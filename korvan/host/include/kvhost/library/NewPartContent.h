@@ -14,8 +14,7 @@ namespace kvhost {
 // The sections whose content is script text: the text ends at its first zero byte.
 bool IsScriptSection(uint32_t code);
 
-// A section with `content` and its code's default version; script text is cut at its
-// first zero byte.
+// A section with `content`, kept byte for byte, and its code's default version.
 PartSection MakeSection(uint32_t code, std::vector<uint8_t> content);
 PartSection ScriptSection(uint32_t code, const std::string& cp1252Text);
 

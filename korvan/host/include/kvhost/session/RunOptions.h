@@ -16,6 +16,6 @@ struct RunOptions {
 
 // False with a message for the user.
 bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* error);
-const char* RunUsage();
+std::string RunUsage();
 
 } // namespace kvhost

@@ -1,22 +1,17 @@
 // A `korvan run` session: an add-on loaded from its module file into a host with a
 // library and a plan, started and sent the whole-library notification, then driven
-// by commands, one line each:
+// by commands, one a line (CommandHelp lists them). A script mixes commands and
+// answers:
 //
-//     menu                      choose the add-on's menu command
-//     select all | none | WHICH...   select plan elements by number (from 1) or name
-//     plan                      show the plan with its selection
-//     answer TEXT               scripts only: an answer for the next question asked
-//                               (the scripted UI driver's syntax: "name Regal.qbm",
-//                               "select Schrank-Typ", "click Auswählen", "button 1",
-//                               "cancel")
-//     reload                    read the library folders again
-//     list                      list the loaded library parts
-//     show NAME | #INDEX        show a library part
-//     help | quit
+//     select "Seitenwand links" 4        plan elements by name or number
+//     answer select Regal-Container      answers for the questions of the next
+//     answer click Auswählen             command, in the order they are asked
+//     answer name Mein Regal
+//     answer button 1
+//     menu                               the add-on's menu command asks them
 //
-// Blank lines and lines starting with "#" are skipped. Answers must come before the
-// command whose questions they answer. At the end the add-on is stopped and unloaded
-// and the session reports what changed in the library.
+// Blank lines and lines starting with "#" are skipped. At the end the add-on is
+// stopped and unloaded and the session reports what changed in the library.
 #pragma once
 
 #include <iosfwd>
@@ -50,6 +45,9 @@ public:
     void Finish();
 
     Host& GetHost() { return host_; }
+
+    // The commands, one line each, for `help` and the usage text.
+    static const char* CommandHelp();
 
 private:
     void PrintEvents();

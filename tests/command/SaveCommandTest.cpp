@@ -1,0 +1,405 @@
+// The save command as the user meets it: the real Mirelo.kvx in a host session with a
+// scripted user, on a small library of part files.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "PartSpec.h"
+#include "TemplatePart.h"
+#include "TestLibrary.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvhost/session/Session.h"
+#include "kvplatform/DG.h"
+#include "kvplatform/Resources.h"
+#include "kvplatform/TestHooks.h"
+#include "kvplatform/UiDriver.h"
+
+namespace {
+
+using kvhost::LibPartFile;
+using kvhost::PartParam;
+using kvtest::PartSpec;
+
+const char kAddOn[] = MIRELO_BINARY_DIR "/mirelo/Mirelo.kvx";
+
+// The shelf macro keeps a call template in its 2D script.
+const char kShelfMacro2D[] =
+    "! Regale\n"
+    "![MACRO_CALL\n"
+    "!call \"Regal\" parameters A=A, B=B, ZZYZX=ZZYZX\n"
+    "!MACRO_CALL]\n";
+
+const char kPlan[] =
+    "# kind  name           x  y  z  width  depth  height\n"
+    "Regal   \"Regal links\"  0  0  0  0.80   0.40   1.90   *\n"
+    "Tisch   Esstisch       2  0  0  1.60   0.90   0.75\n";
+
+class SaveCommand : public ::testing::Test {
+protected:
+    // A container type "Regal-Typ" whose collection macro is "Regal-Sammlung.qbm".
+    void AddShelfType()
+    {
+        PartSpec macro("Regal-Sammlung.qbm");
+        macro.Script(kvsdk::kSect2DScript, kShelfMacro2D);
+        shelfMacroPath = library.Add(macro);
+        PartSpec type("Regal-Typ.qbm");
+        type.Parent(kvtest::TemplateUnID()).TemplateParams(macro.UnIDText(), "Regal-Sammlung.qbm");
+        type.Text("Farbe", "Eiche", "Holzart");
+        shelfTypeId = type.Id();
+        library.Add(type);
+    }
+
+    void AddCupboardType()
+    {
+        PartSpec macro("Schrank-Sammlung.qbm");
+        library.Add(macro);
+        PartSpec type("Schrank-Typ.qbm");
+        type.Parent(kvtest::TemplateUnID()).TemplateParams(macro.UnIDText(), "Schrank-Sammlung.qbm");
+        cupboardTypeId = type.Id();
+        library.Add(type);
+    }
+
+    void Start(const char* plan = kPlan)
+    {
+        const std::string planPath = library.Folder() + "/../" + "Plan-" +
+                                     std::to_string(reinterpret_cast<uintptr_t>(this)) + ".plan";
+        std::ofstream(planPath) << plan;
+        planFile = planPath;
+        kvhost::RunOptions options;
+        options.addOn = kAddOn;
+        options.libraries = {library.Folder()};
+        options.plan = planPath;
+        // The session does not echo and clear what the scripted user saw: the tests read it.
+        ASSERT_TRUE(session.Start(options, ui, nullptr)) << err.str();
+        ui.ClearEvents();
+    }
+
+    void TearDown() override
+    {
+        session.Finish();
+        if (!planFile.empty())
+            std::remove(planFile.c_str());
+    }
+
+    // Chooses the menu command with these answers; the host's resource module is
+    // active again afterwards, whatever happened.
+    void Menu(std::vector<std::string> answers)
+    {
+        for (const std::string& answer : answers)
+            ui.AddAnswer(answer);
+        const RSModuleId before = RSGetActiveModule();
+        std::string error;
+        ASSERT_EQ(session.Execute("menu", &error), kvhost::Session::Outcome::Continue) << error;
+        EXPECT_EQ(RSGetActiveModule(), before);
+        EXPECT_EQ(ui.AnswersLeft(), 0u) << out.str();
+    }
+
+    std::vector<KV::AlertView> Alerts() const
+    {
+        std::vector<KV::AlertView> alerts;
+        for (const KV::UiEvent& event : ui.Events())
+            if (event.kind == KV::UiEvent::Alert)
+                alerts.push_back(event.alert);
+        return alerts;
+    }
+
+    LibPartFile ReadPart(const std::string& relativePath) const
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        LibPartFile part;
+        EXPECT_TRUE(kvhost::ReadWholeFile(library.PathOf(relativePath), &bytes, &error)) << error;
+        EXPECT_TRUE(kvhost::ReadLibPartFile(bytes, relativePath, &part, &error)) << error;
+        return part;
+    }
+
+    static std::string Script(const LibPartFile& part, uint32_t code)
+    {
+        const kvhost::PartSection* section = part.Find(code);
+        return section ? std::string(section->content.begin(), section->content.end()) : std::string();
+    }
+
+    static std::vector<PartParam> Params(const LibPartFile& part)
+    {
+        kvhost::ParamSection params;
+        std::string error;
+        const kvhost::PartSection* section = part.Find(kvsdk::kSectParameters);
+        EXPECT_NE(section, nullptr);
+        if (section != nullptr) {
+            EXPECT_TRUE(kvhost::DecodeParamSection(section->content, &params, &error)) << error;
+        }
+        return params.params;
+    }
+
+    static const PartParam* Param(const std::vector<PartParam>& params, const std::string& name)
+    {
+        for (const PartParam& param : params)
+            if (param.name == name)
+                return &param;
+        return nullptr;
+    }
+
+    kvtest::TestLibrary library;
+    std::ostringstream out, err;
+    KV::ScriptedUiDriver ui;
+    kvhost::Session session{out, err};
+    std::string planFile, shelfMacroPath;
+    kvhost::UnID shelfTypeId, cupboardTypeId;
+};
+
+void ExpectNote(const KV::AlertView& alert, const std::string& largeText)
+{
+    EXPECT_EQ(alert.kind, kDGAlertNote);
+    EXPECT_EQ(alert.title, std::optional<std::string>("Kommentar"));
+    EXPECT_EQ(alert.largeText, std::optional<std::string>(largeText));
+    EXPECT_EQ(alert.smallText, std::nullopt);
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+}
+
+const char kNoContainers[] =
+    "Es befinden sich keine passenden Container Subtypes in der geladenen Bibliothek, um "
+    "diese Funktion zu aktivieren.";
+
+TEST_F(SaveCommand, WithoutContainerTypesOnlyThatNoteAppearsEvenWithNothingSelected)
+{
+    library.Add(PartSpec("Tisch.qbm"));
+    Start("");
+    Menu({"button 1"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    ExpectNote(alerts[0], kNoContainers);
+    EXPECT_EQ(ui.Events().size(), 1u);
+}
+
+TEST_F(SaveCommand, WithNothingSelectedTheNoteSaysSoAndNoDialogOpens)
+{
+    AddShelfType();
+    Start("Tisch Esstisch 2 0 0 1.60 0.90 0.75\n");
+    Menu({"button 1"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    ExpectNote(alerts[0], "Um diese Funktion zu nutzen, m\xFCssen Sie zuerst ein oder mehrere "
+                          "Elemente ausw\xE4hlen.");
+    EXPECT_EQ(ui.Events().size(), 1u);
+}
+
+TEST_F(SaveCommand, AnotherMenuListChangesNothingAndSwitchesNoResourceModule)
+{
+    AddShelfType();
+    Start();
+    kvhost::Host& host = session.GetHost();
+    const size_t writes = host.Journal().writes.size();
+    const RSModuleId before = RSGetActiveModule();
+    kvsdk::MenuParams params{};
+    params.menuListId = 32501;
+    EXPECT_EQ(host.MenuHandler()(&params), 0);
+    EXPECT_EQ(RSGetActiveModule(), before);
+    EXPECT_TRUE(ui.Events().empty());
+    EXPECT_EQ(host.Journal().writes.size(), writes);
+}
+
+struct Cancel {
+    const char* name;
+    std::vector<std::string> answers;
+};
+
+class SaveCommandCancel : public SaveCommand, public ::testing::WithParamInterface<Cancel> {};
+
+TEST_P(SaveCommandCancel, ShowsNoMessageAndWritesNothing)
+{
+    AddShelfType();
+    Start();
+    const size_t writes = session.GetHost().Journal().writes.size();
+    Menu(GetParam().answers);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(session.GetHost().Journal().writes.size(), writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SaveCommandCancel,
+    ::testing::Values(Cancel{"TypeDialogCancelled", {"click Abbrechen"}},
+                      Cancel{"TypeDialogClosed", {"cancel"}},
+                      Cancel{"SaveDialogCancelled", {"click Ausw\xC3\xA4hlen", "cancel"}}),
+    [](const ::testing::TestParamInfo<Cancel>& param) { return std::string(param.param.name); });
+
+TEST_F(SaveCommand, TheDialogListsEveryTypeWithItsOwnCatalogueIndex)
+{
+    AddShelfType();
+    AddCupboardType();
+    Start();
+    Menu({"select Schrank-Typ", "click Ausw\xC3\xA4hlen", "name Schrank-Hoch.qbm", "button 1"});
+
+    ASSERT_FALSE(ui.Events().empty());
+    const KV::UiEvent& dialog = ui.Events()[0];
+    ASSERT_EQ(dialog.kind, KV::UiEvent::Dialog);
+    EXPECT_EQ(dialog.dialog.items[3].entries, (std::vector<std::string>{"Regal-Typ", "Schrank-Typ"}));
+    // The second entry's value chose the second container type.
+    EXPECT_EQ(ReadPart("Schrank-Hoch.qbm").ParentUnID(), cupboardTypeId);
+}
+
+TEST_F(SaveCommand, SavedComponentDerivesFromTheTypeAndTheMacroCallsIt)
+{
+    AddShelfType();
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    ExpectNote(alerts[0], "Das neue eigene Objekt \"Regal-Hoch.qbm\" wird in den "
+                          "Einstellungsdialogen der passenden Objekte verf\xFCgbar sein.");
+
+    const LibPartFile component = ReadPart("Regal-Hoch.qbm");
+    EXPECT_EQ(component.ParentUnID(), shelfTypeId);
+    const auto params = Params(component);
+    ASSERT_NE(Param(params, "coll_guid"), nullptr);
+    EXPECT_EQ(Param(params, "coll_guid")->text, "");
+    EXPECT_EQ(Param(params, "coll_name")->text, "");
+    EXPECT_DOUBLE_EQ(Param(params, "A")->length, 0.80);
+    EXPECT_DOUBLE_EQ(Param(params, "B")->length, 0.40);
+    EXPECT_DOUBLE_EQ(Param(params, "ZZYZX")->length, 1.90);
+    ASSERT_NE(Param(params, "Farbe"), nullptr);
+    EXPECT_EQ(Param(params, "Farbe")->text, "Eiche");
+    // The selection's scripts, ended by a zero byte.
+    const std::string script2D = Script(component, kvsdk::kSect2DScript);
+    ASSERT_FALSE(script2D.empty());
+    EXPECT_EQ(script2D.back(), '\0') << script2D;
+    EXPECT_FALSE(Script(component, kvsdk::kSect3DScript).empty());
+
+    const LibPartFile macro = ReadPart("Regal-Sammlung.qbm");
+    EXPECT_NE(Script(macro, kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""), std::string::npos);
+    const std::string macro2D = Script(macro, kvsdk::kSect2DScript);
+    EXPECT_EQ(macro2D.rfind("![MACRO_CALL", 0), 0u);
+    // The template's lines, their "!" turned into tabs, with the file name quoted.
+    EXPECT_NE(macro2D.find("if qb_ptype= \"Regal-Hoch\" then\n\n\tcall \"Regal-Hoch.qbm\" parameters "
+                           "A=A, B=B, ZZYZX=ZZYZX\n\t\nendif\n"),
+              std::string::npos) << macro2D;
+}
+
+TEST_F(SaveCommand, SavingTheSameComponentAgainShowsNoMessage)
+{
+    AddShelfType();
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+    ui.ClearEvents();
+
+    // Its own file may be chosen again; the macro already calls it.
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm"});
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+}
+
+TEST_F(SaveCommand, ANameUsedElsewhereIsRefusedAndTheDefaultOfferedAgain)
+{
+    AddShelfType();
+    library.Add(PartSpec("Alt/Tisch.qbm"));
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Tisch.qbm", "button 1", "cancel"});
+
+    std::vector<const KV::UiEvent*> asked;
+    for (const KV::UiEvent& event : ui.Events())
+        if (event.kind != KV::UiEvent::Dialog)
+            asked.push_back(&event);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0]->proposedName, "Bestandteil ohne Namen");
+    ASSERT_EQ(asked[1]->kind, KV::UiEvent::Alert);
+    EXPECT_EQ(asked[1]->alert.kind, kDGAlertWarning);
+    EXPECT_EQ(asked[1]->alert.title, std::optional<std::string>("Warnung!"));
+    EXPECT_EQ(asked[1]->alert.largeText,
+              std::optional<std::string>("Ein Bibliothekselement mit dem gleichen Namen existiert "
+                                         "bereits in den geladenen Bibliotheken. Bitte w\xE4hlen Sie "
+                                         "einen anderen Namen!"));
+    EXPECT_EQ(asked[1]->alert.buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+    ASSERT_EQ(asked[2]->kind, KV::UiEvent::FileName);
+    EXPECT_EQ(asked[2]->proposedName, "Bestandteil ohne Namen");
+}
+
+TEST_F(SaveCommand, AnExistingPartsOwnFileIsAcceptedWithoutWarning)
+{
+    AddShelfType();
+    library.Add(PartSpec("Alt/Tisch.qbm"));
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Alt/Tisch.qbm", "button 1"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertNote);
+    EXPECT_EQ(ReadPart("Alt/Tisch.qbm").ParentUnID(), shelfTypeId);
+}
+
+TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
+{
+    AddShelfType();
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Ein-sehr-langer-Komponentenname.qbm", "button 1", "cancel"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+    EXPECT_EQ(session.GetHost().Library().FindByFileName("Ein-sehr-langer-Komponentenname.qbm"), 0);
+}
+
+TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
+{
+    AddShelfType();
+    ASSERT_EQ(chmod(shelfMacroPath.c_str(), 0444), 0);
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Warnung!"));
+    EXPECT_EQ(alerts[0].largeText,
+              std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
+                                         "\"Regal-Sammlung.qbm\""));
+    EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+    EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSect2DScript), kShelfMacro2D);
+}
+
+struct HostFailure {
+    const char* name;
+    int slot;
+    int64_t nth;  // counted from the menu command on
+};
+
+class SaveCommandHostFailure : public SaveCommand, public ::testing::WithParamInterface<HostFailure> {};
+
+TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFlagsClear)
+{
+    AddShelfType();
+    Start();
+    const int64_t liveBlocks = KVMemLiveBlocks();
+    session.GetHost().Services().FailCallOfSlot(GetParam().slot, GetParam().nth);
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertError);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Fehler!"));
+    EXPECT_EQ(alerts[0].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
+    EXPECT_EQ(alerts[0].smallText, std::optional<std::string>("Mirelo Add-On beendet."));
+    EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+
+    // With the flags clear, the next refresh brings the macro up to date again.
+    library.Add(PartSpec("Regal-Neu.qbm").Parent(shelfTypeId));
+    std::string error;
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Neu\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, SaveCommandHostFailure,
+    // The name prompt searches first; then the save looks up the part the host saved,
+    // and reads its 2D and 3D scripts.
+    ::testing::Values(HostFailure{"SearchForTheSavedPart", kvsdk::kSlotSearchLibPart, 2},
+                      HostFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1},
+                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2}),
+    [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
+
+} // namespace

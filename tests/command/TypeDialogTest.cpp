@@ -1,0 +1,83 @@
+// The type dialog on its own: which clicks end it, and the state it leaves.
+#include <gtest/gtest.h>
+
+#include "catalogue/CollMacroManager.h"
+#include "command/DlgTypeList.h"
+#include "frame/AddOnState.h"
+#include "kvplatform/UiDriver.h"
+#include "resources/ResourceImage.h"
+
+namespace {
+
+class TypeDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo test"};
+        mirelo::gResModule = RSAddModule(&image);
+        KV::SetUiDriver(&ui);
+    }
+    void TearDown() override
+    {
+        KV::SetUiDriver(nullptr);
+        RSRemoveModule(mirelo::gResModule);
+        mirelo::gResModule = kRSNoModule;
+    }
+
+    KV::ScriptedUiDriver ui;
+    CCollMacroManager catalogue;
+};
+
+struct Clicks {
+    const char* name;
+    std::vector<std::string> answers;
+    int16_t result;
+    size_t actions;  // what the dialog saw before it closed
+};
+
+class TypeDialogClicks : public TypeDialog, public ::testing::WithParamInterface<Clicks> {};
+
+TEST_P(TypeDialogClicks, EndOnlyOnTheButtonsAndTheCloseBox)
+{
+    for (const std::string& answer : GetParam().answers)
+        ui.AddAnswer(answer);
+    CDlgTypeList dialog(&catalogue);
+    dialog.selectedIndex = 7;
+
+    EXPECT_EQ(dialog.RunModal(), GetParam().result);
+
+    EXPECT_EQ(dialog.dialogId, CDlgTypeList::kDialogId);
+    EXPECT_EQ(dialog.state, 0);
+    EXPECT_EQ(dialog.selectedIndex, 0);
+    ASSERT_FALSE(ui.Events().empty());
+    EXPECT_EQ(ui.Events()[0].kind, KV::UiEvent::Dialog);
+    EXPECT_EQ(ui.Events()[0].actions.size(), GetParam().actions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeDialogClicks,
+    ::testing::Values(Clicks{"Cancel", {"click Abbrechen"}, 2, 1},
+                      Clicks{"CloseBox", {"cancel"}, 2, 1},
+                      Clicks{"TextPopupAndSeparatorKeepItOpen",
+                             {"click 3", "click 4", "click 5", "click Abbrechen"}, 2, 4}),
+    [](const ::testing::TestParamInfo<Clicks>& param) { return std::string(param.param.name); });
+
+TEST_F(TypeDialog, ShowsItsTitleLabelAndButtonsFromTheAddOnsResources)
+{
+    ui.AddAnswer("click Abbrechen");
+    const RSModuleId before = RSGetActiveModule();
+    CDlgTypeList dialog(&catalogue);
+    dialog.RunModal();
+
+    EXPECT_EQ(RSGetActiveModule(), before);
+    ASSERT_EQ(ui.Events().size(), 1u);
+    const KV::DialogView& view = ui.Events()[0].dialog;
+    EXPECT_EQ(view.title, "Komponenten-Typ ausw\xE4hlen");
+    ASSERT_EQ(view.items.size(), 5u);
+    EXPECT_EQ(view.items[0].text, "Ausw\xE4hlen");
+    EXPECT_EQ(view.items[1].text, "Abbrechen");
+    EXPECT_EQ(view.items[2].text, "Verf\xFCgbare Typen:");
+    EXPECT_TRUE(view.items[3].entries.empty());
+}
+
+} // namespace

@@ -1,0 +1,412 @@
+// The collection macro update against the host stand-in, on real part files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PartSpec.h"
+#include "ScriptsFixture.h"
+#include "TemplatePart.h"
+#include "TestLibrary.h"
+#include "catalogue/NotificationHandler.h"
+#include "frame/TextBuffer.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvhost/services/Host.h"
+#include "kvplatform/DG.h"
+#include "kvplatform/UiDriver.h"
+
+namespace scripts_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kvsdk;
+
+const std::string kHostVersion = "10";
+
+std::string Header(const std::string& name, const std::string& version = kHostVersion)
+{
+    return "!\n!\tName\t: " + name + "\n!\tVersion\t: " + version + "\n!\tWritten by Mirelo Add-On\n!\n";
+}
+
+const std::string kEndText = "\n\nend pt\n";
+
+// The scripts a library author gives a collection macro; codes without text are left out.
+struct MacroScripts {
+    std::string script2D, script3D, master, param;
+};
+
+class CollMacroUpdate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterAddOnResources(); }
+
+    void SetUp() override
+    {
+        host_ = std::make_unique<kvhost::Host>();
+        savedCalls_ = mirelo::gHostCalls;
+        mirelo::gHostCalls = host_->CallTable();
+        mirelo::gToken = host_->Token();
+        KV::SetUiDriver(&ui_);
+        resources_.emplace();
+        liveBlocks_ = KVMemLiveBlocks();
+    }
+
+    void TearDown() override
+    {
+        KVMemNoFailures();
+        const int64_t live = KVMemLiveBlocks();
+        resources_.reset();
+        KV::SetUiDriver(nullptr);
+        mirelo::gHostCalls = savedCalls_;
+        mirelo::gToken = 0;
+        mirelo::gManager = nullptr;
+        host_.reset();
+        EXPECT_EQ(live, liveBlocks_) << "blocks or handles left behind";
+    }
+
+    // Writes a collection macro file into the library folder; returns its unique ID.
+    std::string WriteMacro(const std::string& fileName, const MacroScripts& scripts)
+    {
+        const kvtest::PartSpec macro = kvtest::PartSpec(fileName)
+                                           .Script(kSect2DScript, scripts.script2D)
+                                           .Script(kSect3DScript, scripts.script3D)
+                                           .Script(kSectMasterScript, scripts.master)
+                                           .Script(kSectParamScript, scripts.param);
+        library_.Add(macro);
+        return macro.UnIDText();
+    }
+
+    void LoadLibrary()
+    {
+        const std::vector<std::string> problems = host_->LoadLibraryFolders({library_.Folder()});
+        ASSERT_TRUE(problems.empty()) << problems.front();
+    }
+
+    // A catalogue entry for the collection macro `collName`; returns its index.
+    int32_t AddEntry(const std::string& collName, const std::string& collGuid,
+                     const std::vector<std::string>& members = {}, bool valid = true)
+    {
+        SCollMacroId entry;
+        entry.valid = valid;
+        mirelo::CopyText(entry.collName, collName.c_str());
+        mirelo::CopyText(entry.collGuid, collGuid.c_str());
+        mirelo::CopyText(entry.typeName, "Container");
+        mirelo::CopyText(entry.subtypeUnID, "");
+        entry.subtypeIndex = 0;
+        EXPECT_TRUE(manager_.collMacros.Append(entry));
+        manager_.containerCount = int32_t(manager_.collMacros.Count());
+        const int32_t index = manager_.containerCount - 1;
+        for (const std::string& member : members)
+            AddMember(index, member);
+        return index;
+    }
+
+    void AddMember(int32_t entry, const std::string& fileName)
+    {
+        Members& members = manager_.collMacros[uint32_t(entry)].members;
+        LibPartMainData member;
+        member.Set(int32_t(members.Count() + 100), fileName.c_str());
+        ASSERT_TRUE(members.Append(member));
+    }
+
+    std::vector<uint8_t> FileBytes(const std::string& fileName) const
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(kvhost::ReadWholeFile(library_.PathOf(fileName), &bytes, &error)) << error;
+        return bytes;
+    }
+
+    // A script of the file on disk, or none when the file has no such section. A
+    // script the add-on wrote ends with the text's zero byte, which is left out here.
+    std::optional<std::string> Script(const std::string& fileName, uint32_t code) const
+    {
+        kvhost::LibPartFile part;
+        std::string error;
+        EXPECT_TRUE(kvhost::ReadLibPartFile(FileBytes(fileName), fileName, &part, &error)) << error;
+        const kvhost::PartSection* section = part.Find(code);
+        if (section == nullptr)
+            return std::nullopt;
+        std::string text(section->content.begin(), section->content.end());
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return text;
+    }
+
+    void ExpectScripts(const std::string& fileName, const std::string& param, const std::string& master,
+                       const std::string& drawing)
+    {
+        EXPECT_EQ(Script(fileName, kSectParamScript), param);
+        EXPECT_EQ(Script(fileName, kSectMasterScript), master);
+        EXPECT_EQ(Script(fileName, kSect3DScript), drawing);
+        EXPECT_EQ(Script(fileName, kSect2DScript), drawing);
+    }
+
+    size_t Writes() const { return host_->Journal().writes.size(); }
+
+    void MakeReadOnly(const std::string& fileName)
+    {
+        fs::permissions(library_.PathOf(fileName), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+
+    kvtest::TestLibrary library_;
+    std::unique_ptr<kvhost::Host> host_;
+    KV::ScriptedUiDriver ui_;
+    CCollMacroManager manager_;
+
+private:
+    kvsdk::HostCallTable savedCalls_{};
+    std::optional<mirelo::CActiveAddOnResources> resources_;
+    int64_t liveBlocks_ = 0;
+};
+
+const std::string kTemplateBlock = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!end\nMACRO_CALL]";
+
+const MacroScripts kAuthorsMacro = {
+    "! 2D\nproject2 3, 270, 2\n",
+    "! Vorlage\n" + kTemplateBlock.substr(1) + "\nblock a, b, 1\n",
+    "values \"qb_ptype\" \"\"\n",
+    "",
+};
+
+std::string CallFor(const std::string& name)
+{
+    return "if qb_ptype= \"" + name + "\" then\n\n\tcall \"" + name +
+           ".qbm\" parameters A=A, B=B\n\tend\n\nendif\n";
+}
+
+TEST_F(CollMacroUpdate, NewMemberRewritesAllFourScriptsWithTheMarkerBlockFirst)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_TRUE(manager_.libraryModified);
+    EXPECT_TRUE(manager_.writingSections);  // cleared by whoever runs the pass
+    EXPECT_EQ(Writes(), 4u);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+
+    // The template now comes from the 2D script, and gives the same call block.
+    manager_.libraryModified = false;
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+    EXPECT_EQ(Writes(), 4u);
+
+    AddMember(entry, "Tisch.qbm");
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_EQ(Writes(), 8u);
+    ExpectScripts("Sammlung.qbm", header + kEndText,
+                  header + "\n\ndim pt[2]\n\npt[1]= \"Stuhl\"\npt[2]= \"Tisch\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl") + CallFor("Tisch"));
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+}
+
+TEST_F(CollMacroUpdate, MacroWithoutTemplateGetsTheDefaultCalls)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", {"! nothing\n", "", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                  header + "\n\n\nif qb_ptype= \"Stuhl\" then\n\tcall \"Stuhl.qbm\" parameters A=A, B=B, "
+                           "ZZYZX=ZZYZX\n\tend\nendif\n");
+}
+
+// Reports the host's version plus one, for the test below.
+int32_t NewerHostVersion(int32_t token, uint32_t opCode, intptr_t arg1, intptr_t arg2);
+kvsdk::RequestFn gHostApplicationRequest = nullptr;
+
+int32_t NewerHostVersion(int32_t token, uint32_t opCode, intptr_t arg1, intptr_t arg2)
+{
+    const int32_t result = gHostApplicationRequest(token, opCode, arg1, arg2);
+    if (opCode == kOpApplicationInfo)
+        ++reinterpret_cast<ApplicationInfo*>(arg1)->version;
+    return result;
+}
+
+TEST_F(CollMacroUpdate, UpToDateMacroIsLeftAloneWhateverTheHostVersion)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm", "Tisch.qbm"});
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    const std::vector<uint8_t> written = FileBytes("Sammlung.qbm");
+    manager_.libraryModified = false;
+    host_->Journal().Clear();
+
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+
+    gHostApplicationRequest = reinterpret_cast<kvsdk::RequestFn>(mirelo::gHostCalls.slots[kSlotApplicationRequest]);
+    mirelo::gHostCalls.slots[kSlotApplicationRequest] = reinterpret_cast<kvsdk::HostEntry>(&NewerHostVersion);
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_FALSE(manager_.libraryModified);
+    EXPECT_EQ(FileBytes("Sammlung.qbm"), written);
+}
+
+TEST_F(CollMacroUpdate, MacroWithoutMembersKeepsOnlyItsMarkerBlockIn2DAnd3D)
+{
+    const std::string plain = WriteMacro("Leer.qbm", {"! old 2D\n", "! old 3D\n", "old master\n", "old values\n"});
+    const std::string withBlock = WriteMacro("Vorlage.qbm", kAuthorsMacro);
+    LoadLibrary();
+    const int32_t plainEntry = AddEntry("Leer.qbm", plain);
+    const int32_t blockEntry = AddEntry("Vorlage.qbm", withBlock);
+
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(plainEntry));
+    const std::string emptyList = "\ndim pt[1]\npt[1]= \"\"\n";
+    ExpectScripts("Leer.qbm", Header("Leer.qbm") + kEndText, Header("Leer.qbm") + emptyList, "");
+
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(blockEntry));
+    ExpectScripts("Vorlage.qbm", Header("Vorlage.qbm") + kEndText, Header("Vorlage.qbm") + emptyList,
+                  kTemplateBlock + "\n" + Header("Vorlage.qbm"));
+    EXPECT_TRUE(manager_.libraryModified);
+
+    // Both are up to date now: nothing more is written.
+    host_->Journal().Clear();
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(plainEntry));
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(blockEntry));
+    EXPECT_EQ(Writes(), 0u);
+}
+
+TEST_F(CollMacroUpdate, ReadOnlyMacroIsUntouchedAndThePassWarnsOnce)
+{
+    const std::string guid = WriteMacro("Gesperrt.qbm", kAuthorsMacro);
+    const std::string emptyGuid = WriteMacro("Gesperrt leer.qbm", kAuthorsMacro);
+    MakeReadOnly("Gesperrt.qbm");
+    MakeReadOnly("Gesperrt leer.qbm");
+    LoadLibrary();
+    const std::vector<uint8_t> before = FileBytes("Gesperrt.qbm");
+    AddEntry("Gesperrt.qbm", guid, {"Stuhl.qbm"});
+    AddEntry("Fehlt.qbm", "{00000000-0000-0000-0000-000000000000}-{00000000-0000-0000-0000-000000000000}",
+             {"Stuhl.qbm"});                                    // not found: silent
+    AddEntry("Gesperrt leer.qbm", emptyGuid, {}, false);        // not valid: skipped
+
+    EXPECT_EQ(manager_.UpdateCollMacro(0), CCollMacroManager::kCannotOverwrite);
+    EXPECT_EQ(manager_.UpdateCollMacro(1), CCollMacroManager::kFailed);
+    EXPECT_FALSE(manager_.UpdateEmptyCollMacro(2));
+    EXPECT_TRUE(ui_.Events().empty());
+
+    ui_.AddAnswer("button OK");
+    manager_.UpdateAllCollMacros();
+    ASSERT_EQ(ui_.Events().size(), 1u);
+    const KV::AlertView& alert = ui_.Events()[0].alert;
+    EXPECT_EQ(alert.kind, kDGAlertWarning);
+    EXPECT_EQ(alert.title, "Warnung!");
+    EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Gesperrt.qbm\"");
+    EXPECT_EQ(alert.smallText,
+              "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
+              "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(FileBytes("Gesperrt.qbm"), before);
+    EXPECT_FALSE(manager_.libraryModified);
+    EXPECT_FALSE(manager_.writingSections);
+}
+
+TEST_F(CollMacroUpdate, PassWhileSectionsAreBeingWrittenTouchesNothing)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    const std::vector<uint8_t> before = FileBytes("Sammlung.qbm");
+
+    manager_.writingSections = true;
+    manager_.UpdateAllCollMacros();
+    EXPECT_TRUE(manager_.writingSections);
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
+    EXPECT_FALSE(manager_.libraryModified);
+}
+
+// The host notifies the add-on from inside every write, also with whole-library
+// notifications: the pass still writes every entry it started with, and the rebuild
+// of the catalogue waits until the pass is over.
+TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
+{
+    const std::string first = WriteMacro("Eins.qbm", kAuthorsMacro);
+    const std::string second = WriteMacro("Zwei.qbm", kAuthorsMacro);
+    LoadLibrary();
+    AddEntry("Eins.qbm", first, {"Stuhl.qbm"});
+    AddEntry("Zwei.qbm", second);
+    mirelo::gManager = &manager_;
+    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    host_->SetWholeLibraryNotificationInWrites(true);
+
+    manager_.UpdateAllCollMacros();
+    EXPECT_EQ(Writes(), 8u);
+    EXPECT_EQ(Script("Zwei.qbm", kSect2DScript), kTemplateBlock + "\n" + Header("Zwei.qbm"));
+    EXPECT_FALSE(manager_.writingSections);
+    // The library has no container subtypes, so the rebuilt catalogue is empty.
+    EXPECT_FALSE(manager_.rebuildPending);
+    EXPECT_EQ(manager_.collMacros.Count(), 0u);
+}
+
+// The road from the host's notification: the refresh finds the container subtype and
+// its two components and rewrites their collection macro; a second refresh finds it up
+// to date and reports no change.
+TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    const kvtest::PartSpec container =
+        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
+    library_.Add(container);
+    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
+    library_.Add(kvtest::PartSpec("Tisch.qbm").Parent(container.Id()));
+    LoadLibrary();
+    std::string error;
+    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+    mirelo::gManager = &manager_;
+    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+
+    host_->NotifyWholeLibrary();
+    ASSERT_EQ(manager_.collMacros.Count(), 1u);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText,
+                  header + "\n\ndim pt[2]\n\npt[1]= \"Stuhl\"\npt[2]= \"Tisch\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl") + CallFor("Tisch"));
+    ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 1);
+
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_EQ(Writes(), 0u);
+    ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+}
+
+// Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
+// an update that reports a failure has written nothing.
+TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm", "Teil.qbm"});
+    LibPartMainData& renamed = manager_.collMacros[uint32_t(entry)].members[1];
+    for (int64_t failAt = 1;; ++failAt) {
+        renamed.Set(renamed.libIndex, ("Teil " + std::to_string(failAt) + ".qbm").c_str());  // always something to write
+        host_->Journal().Clear();
+        KVMemFailAt(failAt);
+        const int result = manager_.UpdateCollMacro(entry);
+        const bool failed = KVMemInjectedFailureHit();
+        KVMemNoFailures();
+        if (!failed) {
+            EXPECT_EQ(result, CCollMacroManager::kWritten);
+            EXPECT_GT(failAt, 10) << "the update makes more allocations than that";
+            break;
+        }
+        EXPECT_NE(result, CCollMacroManager::kCannotOverwrite) << failAt;
+        if (result == CCollMacroManager::kFailed) {
+            EXPECT_EQ(Writes(), 0u) << failAt;
+        }
+    }
+}
+
+} // namespace
+} // namespace scripts_test
