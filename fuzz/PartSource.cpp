@@ -11,15 +11,23 @@ namespace {
 
 constexpr const char kFileName[] = "fuzzed.part";
 
-// Two parts the sources may name.
+// The parts the seeds name.
 bool ResolveKnownParts(const std::string& name, kvhost::UnID* unID)
 {
-    const char* text = nullptr;
-    if (name == "Mirelo-Vorlage")
-        text = "{45237781-4C89-5F9A-C9F8-D642AEB5EA59}-{329AE227-2DB2-856A-01CD-F242AEE7B026}";
-    else if (name == "Schrank-Makro")
-        text = "{11111111-2222-3333-4444-555555555555}-{66666666-7777-8888-9999-AAAAAAAAAAAA}";
-    return text != nullptr && kvhost::ParseUnIDText(text, unID);
+    struct Known {
+        const char* name;
+        const char* unID;
+    };
+    static const Known kKnown[] = {
+        {"Mirelo-Vorlage", "{45237781-4C89-5F9A-C9F8-D642AEB5EA59}-{329AE227-2DB2-856A-01CD-F242AEE7B026}"},
+        {"Schrank-Makro", "{11111111-2222-3333-4444-555555555555}-{66666666-7777-8888-9999-AAAAAAAAAAAA}"},
+        {"Regale-Sammlung", "{18758A1D-D862-A9A5-2A31-D223571A0B95}-{FD7C52AB-9B05-C607-29BE-7AECA87C27F0}"},
+        {"Regal-Container", "{7E702BD3-EAF8-3090-174D-370A847AE8AF}-{7A3806D6-851C-8BA9-26EF-625DA49567D3}"},
+    };
+    for (const Known& known : kKnown)
+        if (name == known.name)
+            return kvhost::ParseUnIDText(known.unID, unID);
+    return false;
 }
 
 } // namespace
