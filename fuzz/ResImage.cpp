@@ -12,13 +12,16 @@
 namespace {
 
 // Every string of a string list, through the same call the add-on uses.
-void ReadStringList(RSModuleId module, const RSResource& list)
+void ReadStringList(RSModuleId module, uint16_t number)
 {
-    // A string is copied whole, and none is longer than the list.
-    std::vector<char> buffer(size_t(list.size) + 1);
+    // A string is copied whole, and none is longer than its list: the one the call
+    // finds, the first of its number in any language.
+    const RSResource* list = RSFindResource(module, RSType::Named("STRS"), number);
+    FUZZ_CHECK(list != nullptr);
+    std::vector<char> buffer(size_t(list->size) + 1);
     constexpr int16_t kMostStrings = 512;  // enough to pass the end of any seed's list
     for (int16_t index = 1; index <= kMostStrings; ++index) {
-        if (!RSGetIndString(buffer.data(), int16_t(list.number), index, int16_t(module), 0))
+        if (!RSGetIndString(buffer.data(), int16_t(number), index, int16_t(module), 0))
             break;
         FUZZ_CHECK(std::memchr(buffer.data(), 0, buffer.size()) != nullptr);
     }
@@ -44,7 +47,7 @@ MIRELO_FUZZ_TARGET(ResImage)
     FUZZ_CHECK(module != kRSNoModule);  // what parses registers
     for (const RSResource& resource : resources)
         if (resource.type.name == "STRS" && resource.nameText.empty())
-            ReadStringList(module, resource);
+            ReadStringList(module, resource.number);
     std::vector<kvhost::EmbeddedFile> files;
     if (!kvhost::ReadEmbeddedFiles(module, &files, &error))
         FUZZ_CHECK(!error.empty());
