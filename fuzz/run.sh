@@ -4,8 +4,9 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]     default: 45 seconds, every target
 #
 # Builds the `fuzz` preset's targets first. Each run prints libFuzzer's final figures.
-# An input that makes a target fail is kept in build/fuzz/artifacts/; copy it into
-# fuzz/corpus/<TARGET>/ once the fault is fixed, so the test suite replays it.
+# An input that makes a target fail is kept in build/fuzz/artifacts/ and printed in
+# base64; copy it into fuzz/corpus/<TARGET>/ once the fault is fixed, so the test
+# suite replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ cmake --build --preset fuzz --parallel "${JOBS:-$(nproc)}"
 
 bin=build/fuzz/fuzz
 artifacts=build/fuzz/artifacts
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 failed=()
 for target in "${targets[@]}"; do
@@ -38,8 +40,16 @@ for target in "${targets[@]}"; do
   if "$bin/fuzz_$target" "${options[@]}" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
     grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))' "$log" | sed "s/^/  $target: /"
   else
-    tail -n 40 "$log"
-    echo "fuzz: $target FAILED; the input is in $artifacts/"
+    # The report from its first line, and the input itself, which a CI machine does
+    # not keep: `base64 -d` gives it back.
+    sed -n '/ERROR\|fuzz check failed\|deadly signal/,$p' "$log" | head -n 60
+    for input in "$artifacts/$target"-*; do
+      [ -f "$input" ] || continue
+      echo "fuzz: input $input, in base64:"
+      head -c 65536 "$input" | base64 -w 0
+      echo
+    done
+    echo "fuzz: $target FAILED"
     failed+=("$target")
   fi
 done
