@@ -10,10 +10,12 @@
 // Times are the best of --repeat runs (the first refresh runs once). The timing targets
 // are reported; the exit code is non-zero when a step fails or an unchanged refresh
 // writes a library part.
+#include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +107,17 @@ std::string MakeFolder(const std::string& dir, int32_t size)
     return pattern;
 }
 
+// Puts the folder's file system to disk, so that no write-back of the generated files
+// runs under the measured steps.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        std::fprintf(stderr, "mirelo_bench: cannot put %s to disk: %s\n", folder.c_str(), std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+}
+
 bool SavedNote(const std::vector<KV::UiEvent>& events)
 {
     return !events.empty() && events.back().kind == KV::UiEvent::Alert && events.back().alert.kind == kDGAlertNote &&
@@ -118,6 +131,7 @@ SizeResult RunSize(int32_t size, const Options& options)
     const std::string folder = MakeFolder(options.dir, size);
     auto start = std::chrono::steady_clock::now();
     result.library = GenerateLibrary(folder, size);
+    SyncFolder(folder);
     result.generateMs = Since(start);
     const GeneratedLibrary& library = result.library;
 
@@ -266,7 +280,7 @@ void PrintTable(const std::vector<SizeResult>& results)
     table.Row("members of the largest collection", [](const SizeResult& r) { return Grouped(r.largeMembers); });
     table.Row("ordinary parts", [](const SizeResult& r) { return Grouped(r.library.ordinary); });
     table.Row("heap held by the loaded library (KiB)", [](const SizeResult& r) { return KiB(r.libraryBytes); });
-    table.Row("generating the files (ms, not a measured step)", [](const SizeResult& r) { return Millis(r.generateMs); });
+    table.Row("generating the files and putting them to disk (ms)", [](const SizeResult& r) { return Millis(r.generateMs); });
 
     struct Named {
         const char* label;
