@@ -15,6 +15,7 @@
 #include "kvhost/session/Session.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Resources.h"
+#include "kvplatform/TestHooks.h"
 #include "kvplatform/UiDriver.h"
 
 namespace {
@@ -358,5 +359,47 @@ TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
     EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
     EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSect2DScript), kShelfMacro2D);
 }
+
+struct HostFailure {
+    const char* name;
+    int slot;
+    int64_t nth;  // counted from the menu command on
+};
+
+class SaveCommandHostFailure : public SaveCommand, public ::testing::WithParamInterface<HostFailure> {};
+
+TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFlagsClear)
+{
+    AddShelfType();
+    Start();
+    const int64_t liveBlocks = KVMemLiveBlocks();
+    session.GetHost().Services().FailCallOfSlot(GetParam().slot, GetParam().nth);
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertError);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Fehler!"));
+    EXPECT_EQ(alerts[0].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
+    EXPECT_EQ(alerts[0].smallText, std::optional<std::string>("Mirelo Add-On beendet."));
+    EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+
+    // With the flags clear, the next refresh brings the macro up to date again.
+    library.Add(PartSpec("Regal-Neu.qbm").Parent(shelfTypeId));
+    std::string error;
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Neu\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, SaveCommandHostFailure,
+    // The name prompt searches first; then the save looks up the part the host saved,
+    // and reads its 2D and 3D scripts.
+    ::testing::Values(HostFailure{"SearchForTheSavedPart", kvsdk::kSlotSearchLibPart, 2},
+                      HostFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1},
+                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2}),
+    [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -12,6 +12,7 @@ const char kUsage[] =
     "commands:\n"
     "  run    load an add-on and a library and run a session\n"
     "  part   build a library part file from its source, or show one\n"
+    "  addon  list an add-on's resources, or export its pictures and version block\n"
     "\n"
     "`korvan <command> --help` tells more.\n";
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
         return kvhost::cli::RunCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "part") == 0)
         return kvhost::cli::PartCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "addon") == 0)
+        return kvhost::cli::AddOnCommand(argc - 2, argv + 2);
     std::fprintf(stderr, "korvan: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
 }

@@ -11,6 +11,18 @@
 
 namespace kvhost::part {
 
+// The value of a hexadecimal digit, or -1.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 inline bool InRange(uint64_t offset, uint64_t length, uint64_t size)
 {
     return offset <= size && length <= size - offset;

@@ -5,21 +5,11 @@
 #include <cstring>
 
 #include "kvplatform/Texts.h"
+#include "part/Bytes.h"
 
 namespace kvhost::part {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,8 +47,8 @@ bool ReadQuoted(const std::string& line, size_t* at, std::string* value, std::st
         case 'r': utf8Run += '\r'; break;
         case 't': utf8Run += '\t'; break;
         case 'x': {
-            const int hi = i < line.size() ? HexValue(line[i]) : -1;
-            const int lo = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
+            const int hi = i < line.size() ? HexDigitValue(line[i]) : -1;
+            const int lo = i + 1 < line.size() ? HexDigitValue(line[i + 1]) : -1;
             if (hi < 0 || lo < 0) {
                 *fault = "\\x needs two hex digits";
                 return false;
@@ -226,7 +216,7 @@ bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes)
     for (const char c : text) {
         if (IsSpace(c) || c == '\n' || c == '\r')
             continue;
-        const int v = HexValue(c);
+        const int v = HexDigitValue(c);
         if (v < 0)
             return false;
         if (high < 0) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "kvhost/part/LibPartFile.h"
+#include "part/Bytes.h"
 
 namespace kvhost {
 
@@ -12,17 +13,6 @@ namespace {
 // are little-endian numbers, the last two the bytes in order.
 constexpr int kTextOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int kDashBefore[4] = {4, 6, 8, 10};  // positions in kTextOrder
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Parses one braced identity at `text[at]`; advances `at` past it.
 bool ParseIdentityAt(const std::string& text, size_t* at, Identity* id)
@@ -41,8 +31,8 @@ bool ParseIdentityAt(const std::string& text, size_t* at, Identity* id)
         }
         if (i + 1 >= text.size())
             return false;
-        const int hi = HexDigit(text[i]);
-        const int lo = HexDigit(text[i + 1]);
+        const int hi = part::HexDigitValue(text[i]);
+        const int lo = part::HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         (*id)[kTextOrder[k]] = uint8_t(hi * 16 + lo);

@@ -14,6 +14,15 @@ int64_t ServiceGate::CallCount(int slot) const
 void ServiceGate::FailCall(int64_t k, int32_t code)
 {
     failAt_ = k > 0 ? calls_ + k : 0;
+    failSlot_ = 0;
+    failCode_ = code;
+    injectedHit_ = false;
+}
+
+void ServiceGate::FailCallOfSlot(int slot, int64_t k, int32_t code)
+{
+    failAt_ = k > 0 ? CallCount(slot) + k : 0;
+    failSlot_ = k > 0 ? slot : 0;
     failCode_ = code;
     injectedHit_ = false;
 }
@@ -22,7 +31,8 @@ int32_t ServiceGate::Enter(int slot, const std::function<int32_t()>& serve)
 {
     ++calls_;
     ++callsBySlot_[slot];
-    if (failAt_ != 0 && calls_ == failAt_) {
+    const int64_t counted = failSlot_ == 0 ? calls_ : (slot == failSlot_ ? callsBySlot_[slot] : 0);
+    if (failAt_ != 0 && counted == failAt_) {
         injectedHit_ = true;
         return failCode_;
     }

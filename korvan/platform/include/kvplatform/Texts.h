@@ -33,7 +33,11 @@ inline char* CHSearchSubstring(const char* pattern, char* text, int32_t textLen,
                                                caseMode, charCode));
 }
 
-// Windows-1252 <-> UTF-8, for what the host shows and the files it names.
 #include <string>
+
+// The text with every letter in the lower-case form that case mode 0 compares.
+std::string CHFoldCase(const std::string& text);
+
+// Windows-1252 <-> UTF-8, for what the host shows and the files it names.
 std::string CHCp1252ToUtf8(const std::string& text);
 std::string CHUtf8ToCp1252(const std::string& text);  // unmappable characters become '?'

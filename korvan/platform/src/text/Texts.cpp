@@ -125,3 +125,11 @@ std::string CHUtf8ToCp1252(const std::string& text)
     }
     return out;
 }
+
+std::string CHFoldCase(const std::string& text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = static_cast<char>(FoldCase(static_cast<uint8_t>(c)));
+    return folded;
+}

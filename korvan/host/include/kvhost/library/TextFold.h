@@ -1,4 +1,5 @@
-// Letter case of Windows-1252 texts, the way the host compares file and parameter names.
+// Letter case of Windows-1252 texts, the way the host compares file and parameter names:
+// the platform's case mode 0.
 #pragma once
 
 #include <string>

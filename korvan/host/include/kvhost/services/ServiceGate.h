@@ -21,6 +21,8 @@ public:
     // The k-th service call from now on (k from 1) returns `code` without being
     // served. k <= 0 turns this off.
     void FailCall(int64_t k, int32_t code = kvsdk::kErrGeneral);
+    // The k-th call of service `slot` from now on (k from 1) returns `code`.
+    void FailCallOfSlot(int slot, int64_t k, int32_t code = kvsdk::kErrGeneral);
     bool InjectedFailureHit() const { return injectedHit_; }
 
     // The slot of the innermost service running, 0 when none is.
@@ -32,6 +34,7 @@ private:
     int64_t calls_ = 0;
     std::map<int, int64_t> callsBySlot_;
     int64_t failAt_ = 0;
+    int failSlot_ = 0;        // FailCallOfSlot: failAt_ counts that slot's calls
     int32_t failCode_ = kvsdk::kErrGeneral;
     bool injectedHit_ = false;
     std::vector<int> running_;

@@ -1,0 +1,81 @@
+#include "kvhost/addon/IconGroup.h"
+
+#include "addon/ResourceBytes.h"
+
+namespace kvhost::addon {
+namespace {
+
+constexpr size_t kDirectoryHeaderSize = 6;
+constexpr size_t kGroupEntrySize = 14;
+constexpr size_t kFileEntrySize = 16;
+constexpr uint16_t kIconType = 1;
+
+void AppendU16(std::vector<uint8_t>& out, uint16_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+} // namespace
+
+bool ReadIconGroup(ByteSpan group, std::vector<IconGroupEntry>* entries, std::string* error)
+{
+    entries->clear();
+    if (group.size() < kDirectoryHeaderSize) {
+        *error = "truncated icon directory: " + std::to_string(group.size()) + " bytes";
+        return false;
+    }
+    if (U16(group, 0) != 0 || U16(group, 2) != kIconType) {
+        *error = "not an icon directory (header values " + std::to_string(U16(group, 0)) + ", " +
+                 std::to_string(U16(group, 2)) + ")";
+        return false;
+    }
+    const uint16_t count = U16(group, 4);
+    if (count == 0) {
+        *error = "the icon directory lists no image";
+        return false;
+    }
+    if (!InRange(kDirectoryHeaderSize, size_t(count) * kGroupEntrySize, group.size())) {
+        *error = "truncated icon directory: " + std::to_string(count) + " entries need " +
+                 std::to_string(kDirectoryHeaderSize + count * kGroupEntrySize) + " bytes, it has " +
+                 std::to_string(group.size());
+        return false;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t at = kDirectoryHeaderSize + i * kGroupEntrySize;
+        IconGroupEntry entry;
+        entry.width = group[at];
+        entry.height = group[at + 1];
+        entry.colourCount = group[at + 2];
+        entry.planes = U16(group, at + 4);
+        entry.bitCount = U16(group, at + 6);
+        entry.bytes = U32(group, at + 8);
+        entry.iconNumber = U16(group, at + 12);
+        entries->push_back(entry);
+    }
+    return true;
+}
+
+std::vector<uint8_t> IcoFile(const std::vector<IconGroupEntry>& entries,
+                             const std::vector<ByteSpan>& images)
+{
+    std::vector<uint8_t> out;
+    AppendU16(out, 0);
+    AppendU16(out, kIconType);
+    AppendU16(out, uint16_t(entries.size()));
+    uint32_t offset = uint32_t(kDirectoryHeaderSize + entries.size() * kFileEntrySize);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const IconGroupEntry& entry = entries[i];
+        out.insert(out.end(), {entry.width, entry.height, entry.colourCount, 0});
+        AppendU16(out, entry.planes);
+        AppendU16(out, entry.bitCount);
+        part::AppendU32(out, uint32_t(images[i].size()));
+        part::AppendU32(out, offset);
+        offset += uint32_t(images[i].size());
+    }
+    for (ByteSpan image : images)
+        out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+} // namespace kvhost::addon

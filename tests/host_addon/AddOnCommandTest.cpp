@@ -1,0 +1,105 @@
+// `korvan addon`: what it prints, and how it fails.
+#include <filesystem>
+#include <fstream>
+
+#include "AddOnTestSupport.h"
+#include "cli/Commands.h"
+
+namespace {
+
+using namespace addontest;
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome Addon(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Outcome run;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    run.status = kvhost::cli::AddOnCommand(int(args.size()), argv.data());
+    run.out = ::testing::internal::GetCapturedStdout();
+    run.err = ::testing::internal::GetCapturedStderr();
+    return run;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(AddOnCommand, ResourcesPrintsTheTableOfTheAddOn)
+{
+    const Outcome run = Addon({"resources", kModuleFile});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Has(run.out, std::string(kModuleFile) + ": ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "\ntype        number  language  size\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "\nVERSION          1  0x0409")) << run.out;
+}
+
+TEST(AddOnCommand, ExportShowsTheVersionBlockAndTheFilesWritten)
+{
+    const std::string folder = ::testing::TempDir() + "host_addon_command_export";
+    std::filesystem::remove_all(folder);
+    const Outcome run = Addon({"export", kModuleFile, folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Has(run.out, "  file version      10.0.0.1055\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "  FileDescription   Korvan 10.0.0 GER Component\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "files written to " + folder + ":\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "\n  icon-group-1.ico\n")) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/bitmap-32501.png"));
+}
+
+TEST(AddOnCommand, HelpIsShownForEachCommand)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* first;
+    } cases[] = {
+        {{"--help"}, "usage: korvan addon resources FILE.kvx\n"},
+        {{"resources", "--help"}, "usage: korvan addon resources FILE.kvx\n\n"},
+        {{"export", "-h"}, "usage: korvan addon export FILE.kvx DIR\n\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Addon(c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(c.first, 0), 0u) << run.out;
+    }
+}
+
+TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
+{
+    const std::string missing = ::testing::TempDir() + "host_addon_no_such.kvx";
+    const std::string text = ::testing::TempDir() + "host_addon_text.kvx";
+    std::ofstream(text) << "not a module\n";
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"resources", missing}, 1, "korvan addon resources: add-on '" + missing + "': No such file"},
+        {{"export", text, ::testing::TempDir()}, 1,
+         "korvan addon export: add-on '" + text + "': not a loadable module"},
+        {{}, 2, "usage: korvan addon"},
+        {{"show", kModuleFile}, 2, "korvan addon: unknown command 'show'"},
+        {{"resources"}, 2, "korvan addon resources: too few arguments"},
+        {{"export", kModuleFile}, 2, "korvan addon export: too few arguments"},
+        {{"resources", kModuleFile, "more"}, 2, "korvan addon resources: too many arguments"},
+        {{"resources", "--all", kModuleFile}, 2, "korvan addon resources: unknown option '--all'"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Addon(c.args);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
