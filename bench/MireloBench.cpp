@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,14 +53,17 @@ struct Options {
 // One step at one size.
 struct Step {
     double ms = 0;          // the best run
+    double cpuMs = 0;       // the process's CPU time in the run with the least
     int64_t calls = 0;      // host service calls of one run (the most of any run)
     int64_t writes = 0;     // library part files written by one run (the most of any run)
     int64_t peakBytes = 0;  // heap above what was held when the step began (the most of any run)
     int64_t sectionWrites = 0;
 
-    void Take(double runMs, int64_t runCalls, int64_t runWrites, int64_t runPeak, int64_t runSections, bool first)
+    void Take(double runMs, double runCpuMs, int64_t runCalls, int64_t runWrites, int64_t runPeak,
+              int64_t runSections, bool first)
     {
         ms = first ? runMs : std::min(ms, runMs);
+        cpuMs = first ? runCpuMs : std::min(cpuMs, runCpuMs);
         calls = std::max(calls, runCalls);
         writes = std::max(writes, runWrites);
         peakBytes = std::max(peakBytes, runPeak);
@@ -84,6 +88,13 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double CpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Runs `body` once, counting what the host saw.
 void Measure(kvhost::Host& host, Step& step, bool first, const std::function<void()>& body)
 {
@@ -92,10 +103,11 @@ void Measure(kvhost::Host& host, Step& step, bool first, const std::function<voi
     const size_t writes = host.Journal().writes.size();
     heap::ResetPeak();
     const int64_t held = heap::InUse();
+    const double cpu = CpuMs();
     const auto start = std::chrono::steady_clock::now();
     body();
     const double ms = Since(start);
-    step.Take(ms, host.Services().CallCount() - calls, int64_t(host.Journal().writes.size() - writes),
+    step.Take(ms, CpuMs() - cpu, host.Services().CallCount() - calls, int64_t(host.Journal().writes.size() - writes),
               heap::Peak() - held, host.Services().CallCount(kvsdk::kSlotUpdateLibPartSection) - sections, first);
 }
 
@@ -296,6 +308,9 @@ void PrintTable(const std::vector<SizeResult>& results)
     table.Heading("time (ms, best run)");
     for (const Named& s : steps)
         table.Row(s.label, [&](const SizeResult& r) { return Millis((r.*s.step).ms); });
+    table.Heading("CPU time (ms, best run; the rest is waiting for the disk)");
+    for (const Named& s : steps)
+        table.Row(s.label, [&](const SizeResult& r) { return Millis((r.*s.step).cpuMs); });
     table.Heading("host service calls");
     for (const Named& s : steps)
         if (s.step != &SizeResult::load)

@@ -78,9 +78,8 @@ int32_t CHCompareASCII(const char* a, const char* b, int32_t caseMode)
     return CHCompareTexts(a, -1, b, -1, caseMode, 0);
 }
 
-// The C library's memmem over the bytes as the case mode compares them (for letter case
-// ignored, over folded copies of both texts): its Two-Way search is linear in the
-// text's length whatever the pattern, and the copies keep every byte's position.
+// Knuth-Morris-Pratt over the compared bytes: each text byte is looked at a bounded
+// number of times, whatever the pattern.
 const char* CHSearchSubstring(const char* pattern, const char* text, int32_t textLen,
                               int32_t caseMode, int32_t)
 {
@@ -90,20 +89,31 @@ const char* CHSearchSubstring(const char* pattern, const char* text, int32_t tex
     if (patternSize == 0)
         return text;
     const size_t textSize = TextLength(text, textLen);
-    if (patternSize > textSize)
-        return nullptr;
-    if (caseMode != kCHIgnoreCase)
-        return static_cast<const char*>(::memmem(text, textSize, pattern, patternSize));
-
     const uint8_t* compared = ComparedBytes(caseMode);
-    std::vector<char> folded(patternSize + textSize);
+
+    std::vector<uint8_t> folded(patternSize);
     for (size_t i = 0; i < patternSize; ++i)
-        folded[i] = char(Compared(compared, pattern[i]));
-    char* foldedText = folded.data() + patternSize;
-    for (size_t i = 0; i < textSize; ++i)
-        foldedText[i] = char(Compared(compared, text[i]));
-    const void* found = ::memmem(foldedText, textSize, folded.data(), patternSize);
-    return found != nullptr ? text + (static_cast<const char*>(found) - foldedText) : nullptr;
+        folded[i] = Compared(compared, pattern[i]);
+    // border[i]: length of the longest proper border of folded[0..i].
+    std::vector<size_t> border(patternSize, 0);
+    for (size_t i = 1, k = 0; i < patternSize; ++i) {
+        while (k > 0 && folded[i] != folded[k])
+            k = border[k - 1];
+        if (folded[i] == folded[k])
+            ++k;
+        border[i] = k;
+    }
+
+    for (size_t i = 0, matched = 0; i < textSize; ++i) {
+        const uint8_t c = Compared(compared, text[i]);
+        while (matched > 0 && c != folded[matched])
+            matched = border[matched - 1];
+        if (c == folded[matched])
+            ++matched;
+        if (matched == patternSize)
+            return text + i + 1 - patternSize;
+    }
+    return nullptr;
 }
 
 std::string CHCp1252ToUtf8(const std::string& text)
