@@ -8,6 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "catalogue/Vektor.h"
 #include "korvan/sdk/Records.h"
@@ -46,6 +50,12 @@ public:
     char subtypeUnID[128];   // the container subtype's own unique ID
     int32_t subtypeIndex;    // the container subtype's library index
     TypVektor<LibPartMainData, StdAllokator> members;
+};
+
+// Hashes texts of every string type alike, so a look-up by a record's text needs no copy.
+struct STextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
 // Library index of the next part from `start` on whose parent is `parentUnID`, or 0.
@@ -106,8 +116,15 @@ public:
 private:
     void RefreshAll();
     void RefreshPart(int32_t libIndex);
+    int32_t EntryOfParent(const char* parentUnID);  // through parentEntries
     void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries
     void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
+
+    // The host's 'COMP' answers for the parent unique IDs of changed parts: by parent,
+    // the first entry whose container subtype it names, -1 for none. Every write of
+    // the add-on's own notifies, so without them each write would compare its part's
+    // parent with every entry again. Valid until the next scan.
+    std::unordered_map<std::string, int32_t, STextHash, std::equal_to<>> parentEntries;
 };
 
 // Holds the catalogue's entries for the life of the object (see entriesInUse).

@@ -189,6 +189,7 @@ int16_t CCollMacroManager::ScanContainers()
 {
     collMacros.Clear();
     containerCount = 0;
+    parentEntries.clear();
 
     int32_t count = 0;
     if (host::GetLibPartCount(&count) != 0 || count < 1)

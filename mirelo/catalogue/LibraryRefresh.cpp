@@ -1,5 +1,7 @@
 // Bringing the catalogue up to date after a library notification, then having every
 // collection macro rewritten from it.
+#include <new>
+
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/FileNameList.h"
 #include "catalogue/LibPartRecords.h"
@@ -140,14 +142,8 @@ void CCollMacroManager::RefreshPart(int32_t libIndex)
         return;
     EndRecordTexts(part);
 
-    SCollMacroId* container = nullptr;
-    for (uint32_t e = 0; e < collMacros.Count() && container == nullptr; ++e) {
-        const int32_t same = host::LibPartRequest(
-            kvsdk::kOpCompareUnIDs, reinterpret_cast<intptr_t>(collMacros[e].subtypeUnID),
-            reinterpret_cast<intptr_t>(part.parentUnID));
-        if (same == 0 || same == kvsdk::kErrSamePartOtherRevision)
-            container = &collMacros[e];
-    }
+    const int32_t matched = EntryOfParent(part.parentUnID);
+    SCollMacroId* container = matched >= 0 ? &collMacros[uint32_t(matched)] : nullptr;
     if (container != nullptr) {
         const SFileName name = StoredFileName(part);
         bool known = false;
@@ -160,4 +156,32 @@ void CCollMacroManager::RefreshPart(int32_t libIndex)
         }
     }
     UpdateHoldingEntries();
+}
+
+int32_t CCollMacroManager::EntryOfParent(const char* parentUnID)
+{
+    const std::string_view parent(parentUnID);
+    const auto known = parentEntries.find(parent);
+    if (known != parentEntries.end())
+        return known->second;
+    int32_t matched = -1;
+    bool answered = true;  // no comparison failed
+    for (uint32_t e = 0; e < collMacros.Count() && matched < 0; ++e) {
+        const int32_t same = host::LibPartRequest(kvsdk::kOpCompareUnIDs,
+                                                  reinterpret_cast<intptr_t>(collMacros[e].subtypeUnID),
+                                                  reinterpret_cast<intptr_t>(parentUnID));
+        if (same == 0 || same == kvsdk::kErrSamePartOtherRevision)
+            matched = int32_t(e);
+        else if (same != kvsdk::kErrDifferentParts)
+            answered = false;
+    }
+    // A failed comparison counts as no match for this part only.
+    if (answered) {
+        try {
+            parentEntries.emplace(parent, matched);
+        } catch (const std::bad_alloc&) {
+            // Not kept: the next part with this parent asks the host again.
+        }
+    }
+    return matched;
 }

@@ -1,11 +1,16 @@
 // Keeping a collection macro's scripts in step with its members: the up-to-date test,
 // the write-protection test, the rewrite of the four scripts, and the pass over the
-// whole catalogue with its warning for every collection macro that cannot be
+// whole catalogue, one update for each collection macro however many container
+// subtypes name it, with its warning for every collection macro that cannot be
 // overwritten.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/FileNameList.h"
 #include "frame/HostServices.h"
 #include "frame/Handles.h"
 #include "frame/Strings.h"
@@ -14,12 +19,14 @@
 #include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/IO.h"
+#include "kvplatform/Texts.h"
 #include "scripts/LibPartWriter.h"
 #include "scripts/TextBlocks.h"
 
 using namespace mirelo;
 using namespace mirelo::scripts;
 using kvsdk::LibPartRecord;
+using Members = TypVektor<LibPartMainData, StdAllokator>;
 
 namespace {
 
@@ -179,6 +186,147 @@ void ShowCannotOverwriteWarning(const char* collName)
     DGAlert(kDGAlertWarning, title, largeText, smallText, button, nullptr, nullptr);
 }
 
+// Container subtypes that name the same collection macro share it: the macro calls the
+// members of all of them, in catalogue order, each file name once. Were each entry to
+// write the macro with its own members, every pass would rewrite it once per entry and
+// leave only the last entry's components callable.
+
+// The valid entries that name the collection macro of entry `index`, in catalogue
+// order, `index` among them.
+std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint32_t index)
+{
+    const char* collGuid = manager.collMacros[index].collGuid;
+    std::vector<uint32_t> group;
+    for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
+        const SCollMacroId& entry = manager.collMacros[i];
+        if (i == index || (entry.valid && CHCompareASCII(entry.collGuid, collGuid, kCHExact) == 0))
+            group.push_back(i);
+    }
+    return group;
+}
+
+// Every valid entry, grouped by the collection macro it names; the groups in the order
+// of their first entries.
+std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& manager)
+{
+    std::vector<std::vector<uint32_t>> groups;
+    std::unordered_map<std::string, size_t> byGuid;  // unique IDs compare exactly
+    for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
+        const SCollMacroId& entry = manager.collMacros[i];
+        if (!entry.valid)
+            continue;
+        const auto [found, added] = byGuid.try_emplace(entry.collGuid, groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[found->second].push_back(i);
+    }
+    return groups;
+}
+
+uint32_t TotalMembers(const CCollMacroManager& manager, const std::vector<uint32_t>& group)
+{
+    uint64_t total = 0;
+    for (uint32_t i : group)
+        total += manager.collMacros[i].members.Count();
+    return uint32_t(std::min<uint64_t>(total, UINT32_MAX / sizeof(LibPartMainData)));
+}
+
+// The members that the collection macro of a group of entries calls.
+class CMacroMembers {
+public:
+    CMacroMembers(const CCollMacroManager& manager, const std::vector<uint32_t>& group)
+        : merged_(group.size() > 1 ? TotalMembers(manager, group) : 0, 10)
+    {
+        if (group.size() == 1) {
+            members_ = &manager.collMacros[group.front()].members;
+            return;
+        }
+        CFileNameList names;
+        for (uint32_t i : group)
+            for (const LibPartMainData& member : manager.collMacros[i].members) {
+                SFileName name;
+                CopyText(name.name, member.fileName);
+                if (names.Contains(name))
+                    continue;
+                if (!merged_.Append(member) || !names.Append(name))
+                    return;  // memory is short: no list
+            }
+        members_ = &merged_;
+    }
+    CMacroMembers(const CMacroMembers&) = delete;
+    CMacroMembers& operator=(const CMacroMembers&) = delete;
+
+    // Null when memory was short.
+    const Members* Get() const { return members_; }
+
+private:
+    Members merged_;
+    const Members* members_ = nullptr;
+};
+
+// Updates the collection macro of entry `index` so that it calls `members`.
+int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& members)
+{
+    const SCollMacroId& entry = manager.collMacros[index];
+    CCollMacroPart part(entry.collGuid);
+    if (!part.Found())
+        return CCollMacroManager::kFailed;
+
+    char markerBlock[kMarkerAreaLen];
+    char callTemplate[kTemplateAreaLen];
+    CHandleHolder script2D;
+    if (!part.ReadTemplate(manager, markerBlock, callTemplate, script2D))
+        return CCollMacroManager::kFailed;
+
+    char header[kHeaderAreaLen] = {};
+    manager.BuildHeaderComment(header, entry.collName);
+    const CTextBlock endText(manager.BuildEndPtText());
+    const CTextBlock valueList(manager.BuildValueList(members));
+    const CTextBlock callBlock(manager.BuildMacroCallBlock(callTemplate, members));
+    if (!endText || !valueList || !callBlock)
+        return CCollMacroManager::kFailed;
+
+    // The header comment and the 3D script are never compared, so a new host
+    // version alone rewrites nothing.
+    bool differs = false;
+    if (script2D) {
+        differs = manager.SectionLacksText(callBlock.Get(), script2D.Get());
+        script2D.Reset();
+    }
+    differs = differs || part.SectionLacks(manager, kvsdk::kSectParamScript, endText.Get());
+    differs = differs || part.SectionLacks(manager, kvsdk::kSectMasterScript, valueList.Get());
+    if (!differs)
+        return CCollMacroManager::kUnchanged;
+    if (part.CannotBeOverwritten())
+        return CCollMacroManager::kCannotOverwrite;
+
+    // The marker block stands first, so the next update finds the same template.
+    const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;
+    const SectionText sections[4] = {
+        {kvsdk::kSectParamScript, {header, endText.Get()}},
+        {kvsdk::kSectMasterScript, {header, valueList.Get()}},
+        {kvsdk::kSect3DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
+        {kvsdk::kSect2DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
+    };
+    return WriteScripts(manager, part, sections) ? CCollMacroManager::kWritten : CCollMacroManager::kFailed;
+}
+
+// Updates the collection macro that a group of entries names; its first entry gives
+// the header comment. False exactly when the macro cannot be overwritten.
+bool UpdateGroupMacro(CCollMacroManager& manager, const std::vector<uint32_t>& group)
+{
+    int result = CCollMacroManager::kFailed;
+    try {
+        const CMacroMembers members(manager, group);
+        if (members.Get() != nullptr && members.Get()->IsEmpty())
+            return manager.UpdateEmptyCollMacro(int32_t(group.front()));
+        if (members.Get() != nullptr)
+            result = UpdateForMembers(manager, group.front(), *members.Get());
+    } catch (...) {
+    }
+    return result != CCollMacroManager::kCannotOverwrite;
+}
+
 } // namespace
 
 int CCollMacroManager::UpdateCollMacro(int32_t index)
@@ -187,48 +335,10 @@ int CCollMacroManager::UpdateCollMacro(int32_t index)
         if (index < 0 || uint32_t(index) >= collMacros.Count())
             return kFailed;
         const CCatalogueEntriesInUse hold(*this);
-        const SCollMacroId& entry = collMacros[uint32_t(index)];
-        CCollMacroPart part(entry.collGuid);
-        if (!part.Found())
+        const CMacroMembers members(*this, EntriesSharingMacro(*this, uint32_t(index)));
+        if (members.Get() == nullptr)
             return kFailed;
-
-        char markerBlock[kMarkerAreaLen];
-        char callTemplate[kTemplateAreaLen];
-        CHandleHolder script2D;
-        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D))
-            return kFailed;
-
-        char header[kHeaderAreaLen] = {};
-        BuildHeaderComment(header, entry.collName);
-        const CTextBlock endText(BuildEndPtText());
-        const CTextBlock valueList(BuildValueList(entry.members));
-        const CTextBlock callBlock(BuildMacroCallBlock(callTemplate, entry.members));
-        if (!endText || !valueList || !callBlock)
-            return kFailed;
-
-        // The header comment and the 3D script are never compared, so a new host
-        // version alone rewrites nothing.
-        bool differs = false;
-        if (script2D) {
-            differs = SectionLacksText(callBlock.Get(), script2D.Get());
-            script2D.Reset();
-        }
-        differs = differs || part.SectionLacks(*this, kvsdk::kSectParamScript, endText.Get());
-        differs = differs || part.SectionLacks(*this, kvsdk::kSectMasterScript, valueList.Get());
-        if (!differs)
-            return kUnchanged;
-        if (part.CannotBeOverwritten())
-            return kCannotOverwrite;
-
-        // The marker block stands first, so the next update finds the same template.
-        const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;
-        const SectionText sections[4] = {
-            {kvsdk::kSectParamScript, {header, endText.Get()}},
-            {kvsdk::kSectMasterScript, {header, valueList.Get()}},
-            {kvsdk::kSect3DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
-            {kvsdk::kSect2DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
-        };
-        return WriteScripts(*this, part, sections) ? kWritten : kFailed;
+        return UpdateForMembers(*this, uint32_t(index), *members.Get());
     } catch (...) {
         return kFailed;
     }
@@ -290,17 +400,18 @@ void CCollMacroManager::UpdateAllCollMacros()
         return;
     {
         const CCatalogueEntriesInUse hold(*this);
-        // The count is read again before every entry: the updates write, and the host
-        // calls back while they do.
-        for (uint32_t i = 0; i < collMacros.Count(); ++i) {
-            const SCollMacroId& entry = collMacros[i];
-            if (!entry.valid)
-                continue;
+        // The entries are held, so no rebuild changes them while the updates write and
+        // the host calls back.
+        std::vector<std::vector<uint32_t>> groups;
+        try {
+            groups = GroupEntriesByMacro(*this);
+        } catch (...) {
+            return;  // memory is short: the pass ends before it has written anything
+        }
+        for (const std::vector<uint32_t>& group : groups) {
             char collName[kvsdk::kNameLen];
-            CopyText(collName, entry.collName);
-            const bool written = entry.members.IsEmpty() ? UpdateEmptyCollMacro(int32_t(i))
-                                                         : UpdateCollMacro(int32_t(i)) != kCannotOverwrite;
-            if (!written)
+            CopyText(collName, collMacros[group.front()].collName);
+            if (!UpdateGroupMacro(*this, group))
                 ShowCannotOverwriteWarning(collName);
         }
         writingSections = false;

@@ -17,6 +17,12 @@ std::string FileNameOf(const std::string& path)
     return CHUtf8ToCp1252(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+// The same file name, identity and parent: the keys the indexes hold a part under.
+bool SameIndexKeys(const LibraryPart& a, const LibraryPart& b)
+{
+    return a.fileName == b.fileName && a.Identity() == b.Identity() && a.Parent() == b.Parent();
+}
+
 } // namespace
 
 const LibraryPart* LoadedLibrary::Get(int32_t index) const
@@ -62,6 +68,7 @@ int32_t LoadedLibrary::Put(LibraryPart part, bool* added)
     std::string key = part.Key();
     auto known = byKey_.find(key);
     int32_t index;
+    bool reindex = true;
     if (known == byKey_.end()) {
         slots_.emplace_back();
         index = Count();
@@ -70,7 +77,14 @@ int32_t LoadedLibrary::Put(LibraryPart part, bool* added)
             embedded_.push_back(index);
     } else {
         index = known->second;
-        Empty(index);
+        // A part written again under the same keys keeps its place in the indexes:
+        // taking it out of a long list of one parent's children and putting it back
+        // would move the whole list for every write.
+        const Slot& old = slots_[index - 1];
+        if (old.loaded && SameIndexKeys(old.part, part))
+            reindex = false;
+        else
+            Empty(index);
     }
     if (added)
         *added = known == byKey_.end();
@@ -78,7 +92,8 @@ int32_t LoadedLibrary::Put(LibraryPart part, bool* added)
     part.index = index;
     slot.part = std::move(part);
     slot.loaded = true;
-    indexes_.Add(slot.part);
+    if (reindex)
+        indexes_.Add(slot.part);
     return index;
 }
 

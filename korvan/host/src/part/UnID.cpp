@@ -1,5 +1,5 @@
 // Unique ID texts and fresh identities.
-#include <cstdio>
+#include <array>
 #include <random>
 
 #include "kvhost/part/LibPartFile.h"
@@ -46,26 +46,60 @@ bool ParseIdentityAt(const std::string& text, size_t* at, Identity* id)
 
 } // namespace
 
-std::string IdentityText(const Identity& id)
+namespace {
+
+constexpr size_t kIdentityTextLength = 38;  // braces, 32 digits, 4 dashes
+
+// Where the two digits of each byte of kTextOrder stand in the text.
+constexpr std::array<uint8_t, 16> DigitPositions()
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string text = "{";
+    std::array<uint8_t, 16> at{};
+    size_t pos = 1;  // after the brace
     int dash = 0;
     for (int k = 0; k < 16; ++k) {
         if (dash < 4 && kDashBefore[dash] == k) {
-            text += '-';
+            ++pos;
             ++dash;
         }
-        const uint8_t b = id[kTextOrder[k]];
-        text += kHex[b >> 4];
-        text += kHex[b & 15];
+        at[size_t(k)] = uint8_t(pos);
+        pos += 2;
     }
-    return text + "}";
+    return at;
+}
+
+// Writes the identity's text into `out`, kIdentityTextLength characters. The host fills
+// two of these into every record it hands out, so they are written in place.
+void PutIdentityText(const Identity& id, char* out)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    static constexpr std::array<uint8_t, 16> kAt = DigitPositions();
+    out[0] = '{';
+    for (int dash : kDashBefore)
+        out[kAt[size_t(dash)] - 1] = '-';
+    for (size_t k = 0; k < 16; ++k) {
+        const uint8_t b = id[size_t(kTextOrder[k])];
+        out[kAt[k]] = kHex[b >> 4];
+        out[kAt[k] + 1] = kHex[b & 15];
+    }
+    out[kIdentityTextLength - 1] = '}';
+}
+
+} // namespace
+
+std::string IdentityText(const Identity& id)
+{
+    std::string text(kIdentityTextLength, '\0');
+    PutIdentityText(id, text.data());
+    return text;
 }
 
 std::string UnIDText(const UnID& id)
 {
-    return IdentityText(id.main) + "-" + IdentityText(id.revision);
+    static_assert(kUnIDTextLength == 2 * kIdentityTextLength + 1);
+    std::string text(kUnIDTextLength, '-');
+    PutIdentityText(id.main, text.data());
+    PutIdentityText(id.revision, text.data() + kIdentityTextLength + 1);
+    return text;
 }
 
 bool ParseIdentityText(const std::string& text, Identity* id)

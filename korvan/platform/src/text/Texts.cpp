@@ -1,6 +1,7 @@
 // Copying, comparing and searching 8-bit Windows-1252 texts.
 #include "kvplatform/Texts.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -18,10 +19,24 @@ size_t TextLength(const char* text, int32_t length)
     return length >= 0 ? size_t(length) : std::strlen(text);
 }
 
-uint8_t Comparable(char c, int32_t caseMode)
+// What each byte compares as in a case mode: itself, or without regard to case its
+// lower-case partner. A table, since searches look up every byte of long texts.
+const uint8_t* ComparedBytes(int32_t caseMode)
 {
-    const auto byte = static_cast<uint8_t>(c);
-    return caseMode == kCHIgnoreCase ? FoldCase(byte) : byte;
+    static const auto tables = [] {
+        std::array<std::array<uint8_t, 256>, 2> table{};
+        for (int c = 0; c < 256; ++c) {
+            table[0][size_t(c)] = uint8_t(c);
+            table[1][size_t(c)] = FoldCase(uint8_t(c));
+        }
+        return table;
+    }();
+    return tables[caseMode == kCHIgnoreCase ? 1 : 0].data();
+}
+
+uint8_t Compared(const uint8_t* compared, char c)
+{
+    return compared[static_cast<uint8_t>(c)];
 }
 
 } // namespace
@@ -35,14 +50,12 @@ int32_t CHCopyBounded(const char* src, char* dst, int32_t dstSize)
 {
     if (dst == nullptr || dstSize <= 0)
         return 0;
-    int32_t copied = 0;
-    if (src != nullptr)
-        while (copied < dstSize - 1 && src[copied] != '\0') {
-            dst[copied] = src[copied];
-            ++copied;
-        }
+    // Never reads past the zero byte or past dstSize - 1 bytes of the source.
+    const size_t copied = src != nullptr ? strnlen(src, size_t(dstSize - 1)) : 0;
+    if (copied > 0)
+        std::memmove(dst, src, copied);
     dst[copied] = '\0';
-    return copied;
+    return int32_t(copied);
 }
 
 int32_t CHCompareTexts(const char* a, int32_t lenA, const char* b, int32_t lenB, int32_t caseMode,
@@ -51,8 +64,9 @@ int32_t CHCompareTexts(const char* a, int32_t lenA, const char* b, int32_t lenB,
     const size_t sizeA = TextLength(a, lenA);
     const size_t sizeB = TextLength(b, lenB);
     const size_t common = sizeA < sizeB ? sizeA : sizeB;
+    const uint8_t* compared = ComparedBytes(caseMode);
     for (size_t i = 0; i < common; ++i) {
-        const int diff = int(Comparable(a[i], caseMode)) - int(Comparable(b[i], caseMode));
+        const int diff = int(Compared(compared, a[i])) - int(Compared(compared, b[i]));
         if (diff != 0)
             return diff;
     }
@@ -75,10 +89,11 @@ const char* CHSearchSubstring(const char* pattern, const char* text, int32_t tex
     if (patternSize == 0)
         return text;
     const size_t textSize = TextLength(text, textLen);
+    const uint8_t* compared = ComparedBytes(caseMode);
 
     std::vector<uint8_t> folded(patternSize);
     for (size_t i = 0; i < patternSize; ++i)
-        folded[i] = Comparable(pattern[i], caseMode);
+        folded[i] = Compared(compared, pattern[i]);
     // border[i]: length of the longest proper border of folded[0..i].
     std::vector<size_t> border(patternSize, 0);
     for (size_t i = 1, k = 0; i < patternSize; ++i) {
@@ -90,7 +105,7 @@ const char* CHSearchSubstring(const char* pattern, const char* text, int32_t tex
     }
 
     for (size_t i = 0, matched = 0; i < textSize; ++i) {
-        const uint8_t c = Comparable(text[i], caseMode);
+        const uint8_t c = Compared(compared, text[i]);
         while (matched > 0 && c != folded[matched])
             matched = border[matched - 1];
         if (c == folded[matched])
