@@ -1,7 +1,7 @@
 // mirelo_bench: the add-on's work on large libraries beside the host's own, measured
 // in one run and printed as a table.
 //
-//     mirelo_bench [--sizes 1000,10000,100000] [--repeat 3] [--dir /tmp] [--keep]
+//     mirelo_bench [--sizes 1000,10000,100000] [--repeat 5] [--dir /tmp] [--keep]
 //
 // For each size it writes a synthetic library into a fresh folder below --dir, loads
 // it into the host stand-in, starts the add-on in-process and measures: the host's
@@ -45,7 +45,7 @@ namespace {
 
 struct Options {
     std::vector<int32_t> sizes{1000, 10000, 100000};
-    int repeat = 3;
+    int repeat = 5;
     std::string dir = "/tmp";
     bool keep = false;
 };
@@ -436,7 +436,7 @@ Options ParseOptions(int argc, char** argv)
         } else if (arg == "--keep") {
             options.keep = true;
         } else {
-            throw std::invalid_argument("usage: mirelo_bench [--sizes 1000,10000,100000] [--repeat 3] "
+            throw std::invalid_argument("usage: mirelo_bench [--sizes 1000,10000,100000] [--repeat 5] "
                                         "[--dir /tmp] [--keep]");
         }
     }
