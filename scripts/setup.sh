@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, only those missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ g++-multilib clang llvm libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev tmux valgrind)
 
 missing=()

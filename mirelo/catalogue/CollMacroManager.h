@@ -59,7 +59,9 @@ struct STextHash {
 };
 
 // Library index of the next part from `start` on whose parent is `parentUnID`, or 0.
-int32_t FindNextSubtype(const char* parentUnID, int32_t start);
+// `failed` (when given) tells a 0 of a host that could not answer from the end of the
+// subtypes.
+int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed = nullptr);
 
 class CCollMacroManager {
 public:

@@ -9,6 +9,7 @@
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
+#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/Texts.h"
 
 using namespace mirelo;
@@ -146,16 +147,27 @@ bool ReadContainer(int32_t index, SCollMacroId& entry)
 
 } // namespace
 
-int32_t FindNextSubtype(const char* parentUnID, int32_t start)
+int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed)
 {
+    bool unanswered = false;
+    if (failed == nullptr)
+        failed = &unanswered;
+    *failed = false;
     int32_t count = 0;
-    if (host::GetLibPartCount(&count) != 0 || start > count)
+    if (host::GetLibPartCount(&count) != 0) {
+        *failed = true;
+        return 0;
+    }
+    if (start > count)
         return 0;
     kvsdk::LibPartRecord record;
     PrepareSubtypeSearch(record, parentUnID, start);
     for (;;) {
-        if (host::SearchLibPart(&record) != 0)
+        const int32_t searched = host::SearchLibPart(&record);
+        if (searched != 0) {
+            *failed = searched != kvsdk::kErrNotFound;  // not found: no further subtype
             return 0;
+        }
         DeleteLocation(record);
         EndRecordTexts(record);
         if (record.index > count)

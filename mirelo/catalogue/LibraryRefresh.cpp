@@ -15,9 +15,9 @@ using namespace mirelo;
 
 namespace {
 
-// Reads library part `index`; false when the host cannot report it or it has no file.
-// The record's location is deleted either way.
-bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part)
+// Reads library part `index`; false when the host cannot report it (`failed`) or it
+// has no file. The record's location is deleted either way.
+bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part, bool& failed)
 {
     ClearRecord(part);
     part.index = index;
@@ -25,6 +25,7 @@ bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part)
     const bool hasFile = part.location != nullptr;
     DeleteLocation(part);
     EndRecordTexts(part);
+    failed = got != 0;
     return got == 0 && hasFile;
 }
 
@@ -89,27 +90,39 @@ void CCollMacroManager::RefreshAll()
         return;
     CFileNameList collected;
     int32_t count = 0;
-    host::GetLibPartCount(&count);
+    const bool counted = host::GetLibPartCount(&count) == 0;
 
+    // An entry whose members cannot all be collected (the host cannot answer, memory
+    // is short) is left alone until the next refresh: its collection macro would be
+    // written without them, and the save command would write it so too.
     for (uint32_t e = 0; e < collMacros.Count(); ++e) {
         SCollMacroId& entry = collMacros[e];
+        if (!counted)
+            entry.valid = false;
         int32_t last = 0;
         int32_t start = 0;
         for (;;) {
-            const int32_t index = FindNextSubtype(entry.subtypeUnID, start);
-            if (index > count || index <= last)
+            bool failed = false;
+            const int32_t index = FindNextSubtype(entry.subtypeUnID, start, &failed);
+            if (failed)
+                entry.valid = false;
+            if (failed || index > count || index <= last)
                 break;
             start = index + 1;
             last = index;
             kvsdk::LibPartRecord part;
-            if (!ReadPartWithFile(index, part))
+            if (!ReadPartWithFile(index, part, failed)) {
+                if (failed)
+                    entry.valid = false;
                 continue;
+            }
             const SFileName name = StoredFileName(part);
             if (collected.Contains(name))
                 continue;
             LibPartMainData member;
             member.Set(index, part.fileName);
-            entry.members.Append(member);
+            if (!entry.members.Append(member))
+                entry.valid = false;
             collected.Append(name);
         }
     }

@@ -7,6 +7,7 @@
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
 #include "kvplatform/DG.h"
+#include "kvplatform/Texts.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ void ShowCannotOverwrite(const char* collName)
             MessageText(kMsgComponentUnavailable).text, MessageText(kMsgOK).text, nullptr, nullptr);
 }
 
+bool IsMember(const SCollMacroId& entry, const char* fileName)
+{
+    for (const LibPartMainData& member : entry.members)
+        if (CHCompareTexts(member.fileName, -1, fileName, -1, kCHIgnoreCase, 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void CCollMacroManager::SaveComponent(IO::Location location, int32_t index)
@@ -89,6 +98,9 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
         ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
         break;
     default:  // unchanged: the collection macro already calls the component
+        // unless the host's report of the component never reached the catalogue
+        if (!IsMember(collMacros[uint32_t(index)], componentName))
+            ShowInternalError();
         break;
     }
 }

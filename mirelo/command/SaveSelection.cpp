@@ -67,7 +67,7 @@ bool ReadScript(int32_t index, uint32_t sectType, OwnedHandle& script)
     if (host::GetLibPartSection(index, &header, &script.handle) != 0)
         return false;
     TerminateHandleText(script.handle);
-    return true;
+    return script.handle != nullptr;  // memory short: the script cannot be carried over
 }
 
 bool NameIs(const ParamRecord& record, int cachedName)
@@ -101,8 +101,10 @@ void EmptyText(ParamRecord& record)
 
 bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer)
 {
-    // A catalogue index from a popup without entries must not reach past the catalogue.
-    if (index < 0 || index >= containerCount)
+    // A catalogue index from a popup without entries must not reach past the catalogue,
+    // nor choose an entry the last refresh could not complete: its collection macro
+    // would be written without the members it missed.
+    if (index < 0 || index >= containerCount || !collMacros[uint32_t(index)].valid)
         return false;
     try {
         kvsdk::SaveRequest request;
@@ -142,6 +144,11 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         CopyText(record.parentUnID, container.subtypeUnID);
         record.fileName[35] = '\0';  // the host re-creates at most 35 characters of it
 
+        // From here on the save ends before FinishLibPart, leaving the part as 'SAVE'
+        // wrote it, when the saved part's own parameters or scripts cannot be carried
+        // over: the component would replace it without them (with no size at all). Only
+        // the container subtype's parameters may be missing; the component then has no
+        // parameter section of its own.
         host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
         host::CreateLibPart(&record);
         savedLocation.Drop();
@@ -151,7 +158,9 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         {
             int32_t count = 0;
             OwnedParamList saved;
-            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) == 0 && saved.handle) {
+            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) != 0)
+                return false;
+            if (saved.handle) {
                 const int32_t n = RecordCount(saved.handle, count);
                 for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
                     const ParamRecord& param = Records(saved.handle)[i];
@@ -189,12 +198,14 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         }
 
         SectionHeader header2D = Header(kvsdk::kSect2DScript);
-        host::AddLibPartSection(&header2D, script2D.handle);
         SectionHeader header3D = Header(kvsdk::kSect3DScript);
-        host::AddLibPartSection(&header3D, script3D.handle);
+        if (host::AddLibPartSection(&header2D, script2D.handle) != 0 ||
+            host::AddLibPartSection(&header3D, script3D.handle) != 0)
+            return false;
 
         CopyText(nameBuffer, 32, record.fileName);
-        host::FinishLibPart(&record);
+        if (host::FinishLibPart(&record) != 0)
+            return false;
         libraryModified = true;
         return true;  // savedLocation deletes whatever location FinishLibPart left
     } catch (...) {

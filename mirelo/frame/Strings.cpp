@@ -8,6 +8,7 @@
 namespace mirelo {
 namespace {
 
+constexpr size_t kListAreaLen = 4096;  // larger than every string list of the add-on
 constexpr int kCachedStringLen = 32;
 constexpr int kCachedStringCount = 5;
 
@@ -43,10 +44,18 @@ bool FetchString(char* buffer, size_t bufferSize, int16_t listId, int16_t index)
     if (bufferSize == 0)
         return false;
     // The platform copies a string whole, so it goes straight into the buffer only
-    // when the whole list would fit; otherwise through a block of the list's size.
+    // when the whole list would fit; otherwise through an area of the list's size: on
+    // the stack for the add-on's own lists, so that alerts keep their texts when
+    // memory is short, and a block for anything larger.
     const size_t listSize = ListSize(listId);
     if (listSize < bufferSize)
         return RSGetIndString(buffer, listId, index, kRSActiveModule, 0);
+    if (listSize < kListAreaLen) {
+        char whole[kListAreaLen];
+        const bool found = RSGetIndString(whole, listId, index, kRSActiveModule, 0);
+        CopyText(buffer, bufferSize, whole);
+        return found;
+    }
 
     char* whole = static_cast<char*>(BMAllocatePtr(BMSize(listSize + 1), 0));
     if (whole == nullptr) {

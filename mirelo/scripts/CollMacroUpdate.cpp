@@ -16,6 +16,7 @@
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
+#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
@@ -45,35 +46,47 @@ public:
     bool Found() const { return found_; }
 
     // The section's text, ended by a zero byte, or none when the host does not
-    // deliver it.
-    CHandleHolder ReadSection(uint32_t sectionCode) const
+    // deliver it. `absent` (when given) tells whether the part simply has no such
+    // section, as opposed to a read that failed.
+    CHandleHolder ReadSection(uint32_t sectionCode, bool* absent = nullptr) const
     {
         kvsdk::SectionHeader header{};
         header.sectType = sectionCode;
         QBHandle text = nullptr;
-        if (host::GetLibPartSection(record_.index, &header, &text) != 0) {
+        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
+        if (absent != nullptr)
+            *absent = err == kvsdk::kErrNotFound;
+        if (err != 0) {
             const CHandleHolder discarded(text);
             return CHandleHolder();
         }
-        TerminateHandleText(text);
+        TerminateHandleText(text);  // memory short: no text, and not absent either
         return CHandleHolder(text);
     }
 
     // Fills the marker block and the call template from the 2D script, or from the 3D
-    // script when the 2D script gives no template. Returns the 2D script.
-    CHandleHolder ReadTemplate(CCollMacroManager& manager, char* markerBlock, char* callTemplate) const
+    // script when the 2D script gives no template; `script2D` receives the 2D script.
+    // False when a script that may hold the template could not be read: a rewrite
+    // then would lose the author's template.
+    bool ReadTemplate(CCollMacroManager& manager, char* markerBlock, char* callTemplate,
+                      CHandleHolder& script2D) const
     {
         std::memset(markerBlock, 0, kMarkerAreaLen);
         std::memset(callTemplate, 0, kTemplateAreaLen);
-        CHandleHolder script2D = ReadSection(kvsdk::kSect2DScript);
+        bool absent = false;
+        script2D = ReadSection(kvsdk::kSect2DScript, &absent);
+        if (!script2D && !absent)
+            return false;
         if (script2D)
             manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get());
         if (callTemplate[0] == '\0') {
-            const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript);
+            const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
+            if (!script3D && !absent)
+                return false;
             if (script3D)
                 manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get());
         }
-        return script2D;
+        return true;
     }
 
     // True when the section is delivered and lacks `text`; a section the host does not
@@ -114,7 +127,10 @@ struct SectionText {
     const char* parts[5];
 };
 
-// Rewrites the four scripts. False, with nothing written, when memory is short.
+// Rewrites the four scripts. False when memory is short: with nothing written when
+// the scratch block is missing, else after the sections written before the first one
+// the writer could not hold. Stopping there keeps the 2D script, written last and
+// compared by the next update, stale, so that the next update writes them all again.
 bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
 {
     int64_t scratchSize = 1;
@@ -132,14 +148,21 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
     CLibPartWriter writer;
     manager.libraryModified = true;
     part.HandTo(writer);
+    bool refused = false;
     for (const SectionText& section : sections) {
+        // A refused section does not stop the others, but the 2D script, the one the
+        // next update compares, then stays as it is, so that they are written again.
+        if (refused && section.code == kvsdk::kSect2DScript)
+            break;
         CTextSink sink(scratch.Get(), scratchSize);
         for (const char* text : section.parts)
             if (text != nullptr)
                 sink.Append(text);
         writer.SetSectionText(scratch.Get(), section.code);
+        if (writer.SectionText(section.code) == nullptr)
+            return false;
         manager.writingSections = true;
-        writer.WriteSections();  // a refused section does not stop the others
+        refused = writer.WriteSections() != 0 || refused;
     }
     return true;
 }
@@ -251,7 +274,9 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
 
     char markerBlock[kMarkerAreaLen];
     char callTemplate[kTemplateAreaLen];
-    CHandleHolder script2D = part.ReadTemplate(manager, markerBlock, callTemplate);
+    CHandleHolder script2D;
+    if (!part.ReadTemplate(manager, markerBlock, callTemplate, script2D))
+        return CCollMacroManager::kFailed;
 
     char header[kHeaderAreaLen] = {};
     manager.BuildHeaderComment(header, entry.collName);
@@ -346,7 +371,10 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
 
         char markerBlock[kMarkerAreaLen];
         char callTemplate[kTemplateAreaLen];
-        part.ReadTemplate(*this, markerBlock, callTemplate);
+        CHandleHolder script2D;
+        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D))
+            return true;
+        script2D.Reset();
 
         // Without members the 2D and 3D scripts keep only the author's marker block.
         const bool hasBlock = markerBlock[0] != '\0';

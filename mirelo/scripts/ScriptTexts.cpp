@@ -170,11 +170,11 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
     const int64_t templateLength = useTemplate ? int64_t(std::strlen(callTemplate)) : 0;
     const QuotedStrings quotes = useTemplate ? FindQuotedStrings(callTemplate) : QuotedStrings{};
 
-    // Each member gets a fresh copy of the template, replaced in a work area sized for
-    // the longest result, and the block is sized from the texts it will really hold,
-    // whatever the names do to the template.
+    // Each member gets the template with its own file name in the quoted strings,
+    // replaced straight into the block, and the block is sized from the texts it will
+    // really hold, whatever the names do to the template. No second block is needed,
+    // so a member never gets the template unreplaced for lack of memory.
     int64_t size = 2;  // the leading line feed and the zero byte
-    int64_t workSize = 1;
     for (uint32_t i = 0; i < members.Count(); ++i) {
         const FieldName shortName(members[i].shortName);
         const FieldName fileName(members[i].fileName);
@@ -184,15 +184,13 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
             if (quotes.Replaceable())
                 body = std::max(body, quotes.ReplacedLength(templateLength, fileName.length));
             size += body;
-            workSize = std::max(workSize, body + 1);
         } else {
             size += Len(kDefaultCallStart) + fileName.length + Len(kDefaultCallEnd);
         }
     }
 
     CTextBlock block(AllocateTextBlock(size));
-    CTextBlock work(useTemplate ? AllocateTextBlock(workSize) : nullptr);
-    if (!block || (useTemplate && !work))
+    if (!block)
         return nullptr;
 
     CTextSink sink(block.Get(), size);
@@ -204,9 +202,10 @@ char* CCollMacroManager::BuildMacroCallBlock(char* callTemplate, const Members& 
         sink.Append(shortName.text);
         sink.Append(kConditionEnd);
         if (useTemplate) {
-            CopyText(work.Get(), size_t(workSize), callTemplate);
-            ReplaceQuotedStrings(work.Get(), int32_t(workSize), fileName.text);
-            sink.Append(work.Get());
+            if (quotes.Replaceable())
+                AppendReplaced(sink, callTemplate, fileName.text);
+            else
+                sink.Append(callTemplate);  // an odd quote: repeated unchanged
         } else {
             sink.Append(kDefaultCallStart);
             sink.Append(fileName.text);

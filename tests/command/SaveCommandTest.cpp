@@ -366,6 +366,12 @@ struct HostFailure {
     int64_t nth;  // counted from the menu command on
 };
 
+// By name: printed as raw bytes, the record's padding would be read uninitialised.
+void PrintTo(const HostFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
 class SaveCommandHostFailure : public SaveCommand, public ::testing::WithParamInterface<HostFailure> {};
 
 TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFlagsClear)

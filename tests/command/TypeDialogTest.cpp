@@ -35,6 +35,12 @@ struct Clicks {
     size_t actions;  // what the dialog saw before it closed
 };
 
+// By name: printed as raw bytes, the record's padding would be read uninitialised.
+void PrintTo(const Clicks& clicks, std::ostream* out)
+{
+    *out << clicks.name;
+}
+
 class TypeDialogClicks : public TypeDialog, public ::testing::WithParamInterface<Clicks> {};
 
 TEST_P(TypeDialogClicks, EndOnlyOnTheButtonsAndTheCloseBox)

@@ -80,6 +80,7 @@ TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
         {"answer button 1", "keyboard"},
         {"select Sofa", "Sofa"},
         {"show Sofa", "Sofa"},
+        {"show", "show what?"},
         {"select \"Wand Nord", "double quote"},
     };
     for (const Case& c : cases) {

@@ -19,41 +19,89 @@ struct Terminal {
     KV::TerminalUiDriver driver;
 };
 
-TEST(TerminalUiDriverTest, AlertShowsKindTitleTextsAndNumberedButtons)
+TEST(TerminalUiDriverTest, AlertIsAFramedBoxWithKindTitleWrappedTextsAndButtons)
 {
     Terminal terminal("9\nzwei\n2\n");
     KV::AlertView alert{-2, "Warnung!", "Zeile 1\r\nZeile 2 \xFC" "ber", "klein", {"OK", "Anderen Namen w\xE4hlen"}};
     EXPECT_EQ(terminal.driver.ShowAlert(alert), 2);
-    const std::string prompt = "Choose a button (1-2): ";
-    const std::string hint = "Please type a number from 1 to 2.\n";
-    EXPECT_EQ(terminal.out.str(), "\n[Warning] Warnung!\n"
-                                  "Zeile 1\nZeile 2 über\n"
-                                  "klein\n"
-                                  "  1) OK\n"
-                                  "  2) Anderen Namen wählen\n" +
-                                      prompt + hint + prompt + hint + prompt);
+    const std::string prompt = "Type 1-2, or press Enter for OK: ";
+    EXPECT_EQ(terminal.out.str(), "\n"
+                                  "┌─ Warning: Warnung! ────────────────────┐\n"
+                                  "│ Zeile 1                                │\n"
+                                  "│ Zeile 2 über                           │\n"
+                                  "│                                        │\n"
+                                  "│ klein                                  │\n"
+                                  "│                                        │\n"
+                                  "│ [ 1: OK ]  [ 2: Anderen Namen wählen ] │\n"
+                                  "└────────────────────────────────────────┘\n" +
+                                      prompt + "No such button. " + prompt + "No such button. " + prompt);
 }
 
-TEST(TerminalUiDriverTest, AlertAtTheEndOfInputAnswersOne)
+TEST(TerminalUiDriverTest, LongAlertTextsAreWrappedNeverCut)
 {
-    Terminal terminal("");
-    EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-1, "Fehler!", std::nullopt, std::nullopt, {"OK", "Nein"}}), 1);
-    Terminal enter("\n");
-    EXPECT_EQ(enter.driver.ShowAlert(KV::AlertView{-3, "Kommentar", "x", std::nullopt, {"OK"}}), 1);
+    Terminal terminal("\n");
+    const std::string word = std::string(70, 'w');
+    const std::string text = "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. " + word;
+    EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-1, "Fehler!", text, std::nullopt, {"OK"}}), 1);
+    const std::string out = terminal.out.str();
+    EXPECT_NE(out.find("┌─ Error: Fehler! ─"), std::string::npos) << out;
+    EXPECT_NE(out.find("│ Die Erstellung der eigenen Komponenten konnte nicht durchgeführt │\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("│ werden." ), std::string::npos) << out;
+    // The long word is broken at the box's width and goes on in the next line.
+    EXPECT_NE(out.find("│ " + std::string(64, 'w') + " │\n│ " + std::string(6, 'w') + " "), std::string::npos) << out;
+    EXPECT_NE(out.find("Press Enter for OK: "), std::string::npos);
 }
 
-TEST(TerminalUiDriverTest, DialogIsDrawnFromItsLayout)
+TEST(TerminalUiDriverTest, AlertAnswers)
+{
+    struct Case {
+        const char* input;
+        std::vector<std::string> buttons;
+        int16_t button;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"", {"OK", "Nein"}, 1, nullptr},                      // the end of input
+        {"\n", {"OK", "Nein"}, 1, nullptr},                    // Enter: the first button
+        {"nein\n", {"OK", "Nein"}, 2, nullptr},                // a button's text
+        {"3\n2\n", {"OK", "Nein"}, 2, "No such button."},
+        {"x\n\n", {"OK"}, 1, "This alert has only one button."},
+        {"1\n", {}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Terminal terminal(c.input);
+        EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-3, "Kommentar", "x", std::nullopt, c.buttons}), c.button);
+        if (c.hint) {
+            EXPECT_NE(terminal.out.str().find(c.hint), std::string::npos) << terminal.out.str();
+        }
+    }
+}
+
+TEST(TerminalUiDriverTest, DialogIsAFramedBoxDrawnFromItsLayout)
 {
     Terminal terminal("b1\n");
-    terminal.driver.NextDialogAction(TypeDialogView({"Fenster", "T\xFCr"}, 2));
+    KV::DialogView view = TypeDialogView({"Fenster", "T\xFCr"}, 2);
+    terminal.driver.NextDialogAction(view);
+    const std::string blank = "│" + std::string(60, ' ') + "│\n";
     EXPECT_EQ(terminal.out.str(),
-              "\n=== Komponenten-Typ auswählen ===\n"
-              "Verfügbare Typen:\n"
-              "    1  Fenster\n"
-              "  * 2  Tür\n" +
-                  std::string(40, '-') + "\n" +
-                  "  [b2] Abbrechen  [b1] Auswählen\n"
-                  "Type an entry's number to choose it, b<N> or a button's text to press it, x to cancel.\n"
+              "\n"
+              "┌─ Komponenten-Typ auswählen ────────────────────────────────┐\n" +
+                  blank +
+                  "│   Verfügbare Typen:                                        │\n" +
+                  blank +
+                  "│   [ Tür                                              ▾ ]   │\n" +
+                  blank + blank + blank +
+                  "│ ────────────────────────────────────────────────────────── │\n" +
+                  blank +
+                  "│     [ Abbrechen ]                    [ Auswählen ]         │\n" +
+                  blank + blank +
+                  "└────────────────────────────────────────────────────────────┘\n"
+                  "Entries of the popup:\n"
+                  "    1  Fenster\n"
+                  "  * 2  Tür\n"
+                  "Type 1-2 for an entry, Enter or b1 for Auswählen, b2 for Abbrechen, x to close.\n"
                   "> ");
 }
 
@@ -68,6 +116,8 @@ TEST(TerminalUiDriverTest, DialogChoices)
     const Case cases[] = {
         {"2\n", DialogAction::Select, 4, 2, 0},
         {"3\n0\n1\n", DialogAction::Select, 4, 1, 2},
+        {"tür\n", DialogAction::Select, 4, 2, 0},  // an entry's text
+        {"\n", DialogAction::Click, 1, 0, 0},      // Enter: the default button
         {"b1\n", DialogAction::Click, 1, 0, 0},
         {"b3\nb2\n", DialogAction::Click, 2, 0, 1},  // item 3 is no button
         {"  auswählen \n", DialogAction::Click, 1, 0, 0},
@@ -90,12 +140,22 @@ TEST(TerminalUiDriverTest, DialogChoices)
     }
 }
 
+TEST(TerminalUiDriverTest, AnEmptyPopupSaysSoAndTheDialogCanStillBeLeft)
+{
+    Terminal terminal("1\nx\n");
+    const DialogAction action = terminal.driver.NextDialogAction(TypeDialogView({}, 0));
+    EXPECT_EQ(action.item, -1);
+    EXPECT_NE(terminal.out.str().find("The popup has no entries.\n"), std::string::npos);
+    EXPECT_NE(terminal.out.str().find("Type Enter or b1 for Auswählen, b2 for Abbrechen, x to close."), std::string::npos) << terminal.out.str();
+}
+
 TEST(TerminalUiDriverTest, TextsCannotSteerTheTerminal)
 {
     Terminal terminal("");
     KV::DialogView view = TypeDialogView({"\x1B[2JTyp\x9D" "1"}, 1);
     view.title = "Titel\x07";
     terminal.driver.NextDialogAction(view);
+    terminal.driver.ShowAlert(KV::AlertView{-1, "\x1B]0;x\x07", "\x1B[31m", std::nullopt, {"\x1B[0m"}});
     EXPECT_EQ(terminal.out.str().find('\x1B'), std::string::npos);
     EXPECT_EQ(terminal.out.str().find('\x07'), std::string::npos);
     EXPECT_EQ(terminal.out.str().find("\xC2\x9D"), std::string::npos);
@@ -108,12 +168,20 @@ TEST(TerminalUiDriverTest, FileNames)
     Terminal keep("\n");
     EXPECT_TRUE(keep.driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
     EXPECT_EQ(chosen, "Bestandteil ohne Namen");
+    EXPECT_NE(keep.out.str().find("Enter alone takes \"Bestandteil ohne Namen\", - cancels."), std::string::npos);
 
-    // A subfolder is the host's to judge; a control character is no name at all.
+    // A subfolder is the host's to judge; ".." is no name at all.
     Terminal typed("..\nAlt/Tür.qbm\n");
     EXPECT_TRUE(typed.driver.AskFileName("Sichern", "Bestandteil ohne Namen", &chosen));
     EXPECT_EQ(chosen, "Alt/T\xFCr.qbm");
-    EXPECT_NE(typed.out.str().find("no control characters"), std::string::npos);
+    EXPECT_NE(typed.out.str().find("That is no file name."), std::string::npos);
+
+    // Input that is not typed at a terminal is shown after its prompt.
+    std::istringstream piped("Neu/Tisch\n");
+    std::ostringstream shown;
+    KV::TerminalUiDriver echoing(piped, shown, true);
+    EXPECT_TRUE(echoing.AskFileName("Sichern", "x", &chosen));
+    EXPECT_NE(shown.str().find("Name: Neu/Tisch\n"), std::string::npos) << shown.str();
 
     Terminal cancelled("-\n");
     EXPECT_FALSE(cancelled.driver.AskFileName("Sichern", "x", &chosen));
@@ -141,6 +209,8 @@ TEST(TerminalUiDriverTest, RunsAModalDialog)
     EXPECT_EQ(DGModalDialog(kvtest::kTypeDialog, kvtest::RecordingCallback::Call, &callback), 1);
     EXPECT_EQ(chosenValue, 2);
     EXPECT_NE(terminal.out.str().find("  * 2  Tür\n"), std::string::npos) << "redrawn with the new choice";
+    EXPECT_NE(terminal.out.str().find("Dialog \"Komponenten-Typ auswählen\" closed with Auswählen.\n"),
+              std::string::npos);
 
     KV::SetUiDriver(nullptr);
     RSSetActiveModule(previous);

@@ -403,7 +403,10 @@ TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
         }
         EXPECT_NE(result, CCollMacroManager::kCannotOverwrite) << failAt;
         if (result == CCollMacroManager::kFailed) {
-            EXPECT_EQ(Writes(), 0u) << failAt;
+            // Never all four sections: the 2D script, written last, still tells the
+            // next update that the macro is stale.
+            EXPECT_LT(Writes(), 4u) << failAt;
+            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten) << failAt;
         }
     }
 }

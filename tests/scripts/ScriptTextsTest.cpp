@@ -253,7 +253,7 @@ TEST_F(ScriptTexts, BuildersGiveNoBlockWhenMemoryIsShort)
     EXPECT_EQ(manager_.BuildValueList(members), nullptr);
     KVMemFailAt(1);
     EXPECT_EQ(manager_.BuildMacroCallBlock(nullptr, members), nullptr);
-    KVMemFailAt(2);  // the work area of the template
+    KVMemFailAt(1);
     EXPECT_EQ(manager_.BuildMacroCallBlock(callTemplate, members), nullptr);
     KVMemFailAt(1);
     manager_.ReplaceQuotedStrings(callTemplate, kTemplateAreaLen, "Stuhl.qbm");

@@ -35,7 +35,7 @@ int RunCommand(int argc, char** argv)
     }
 
     KV::ScriptedUiDriver scripted;
-    KV::TerminalUiDriver terminal(std::cin, std::cout);
+    KV::TerminalUiDriver terminal(std::cin, std::cout, !isatty(STDIN_FILENO));
     Session session(std::cout, std::cerr);
     if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
                        fromScript ? &scripted : nullptr))
@@ -43,12 +43,18 @@ int RunCommand(int argc, char** argv)
 
     // At a terminal the user sees a prompt; otherwise each command is echoed.
     const bool prompt = !fromScript && isatty(STDIN_FILENO);
+    if (prompt)
+        std::cout << "\nType a command and press Enter: help lists them, quit or Ctrl-D ends the session.\n"
+                     "plan shows the plan's elements, select picks some, menu runs the add-on's command.\n";
     std::istream& commands = fromScript ? static_cast<std::istream&>(script) : std::cin;
     int status = 0;
     std::string line;
     for (int number = 1;; ++number) {
+        // Everything a command printed is out before the next one is read, also when
+        // the output goes to a file or a pipe that someone watches.
         if (prompt)
-            std::cout << "korvan> " << std::flush;
+            std::cout << "korvan> ";
+        std::cout << std::flush;
         if (!std::getline(commands, line))
             break;
         if (!prompt && !IsBlankOrComment(line))

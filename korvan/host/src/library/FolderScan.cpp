@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kvhost/library/TextFold.h"
+#include "kvhost/part/LibPartFile.h"
 
 namespace kvhost {
 
@@ -24,17 +25,26 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         return false;
     }
     std::vector<std::pair<std::string, std::string>> found;  // relative path, path
+    std::vector<fs::path> leftovers;
     for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
         if (ec) {
             problems->push_back(folder + ": " + ec.message());
             break;
         }
         const fs::directory_entry& entry = *it;
-        if (!entry.is_regular_file(ec) || FoldCase(entry.path().extension().string()) != ".qbm")
+        if (!entry.is_regular_file(ec))
+            continue;
+        if (IsLeftoverTemporary(entry.path().string()))
+            leftovers.push_back(entry.path());
+        if (FoldCase(entry.path().extension().string()) != ".qbm")
             continue;
         found.emplace_back(entry.path().lexically_relative(folder).generic_string(),
                            entry.path().string());
     }
+    // What a write that never reached its rename left behind; the part beside it is
+    // the old one, whole.
+    for (const fs::path& leftover : leftovers)
+        fs::remove(leftover, ec);
     std::sort(found.begin(), found.end());  // std::string compares bytes
     for (auto& [relative, path] : found)
         paths->push_back(std::move(path));

@@ -1,5 +1,6 @@
 // Whole-file reads and crash-safe writes.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,11 +8,26 @@
 #include <cstring>
 #include <random>
 
+#include "kvhost/library/TextFold.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/part/TestHooks.h"
 
 namespace kvhost {
 
 namespace {
+
+constexpr char kTemporaryMark[] = ".tmp-";  // <file>.tmp-<process id>-<random number>
+
+std::function<void(const std::string&)>& BeforeRenameHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string Fault(const std::string& path, const char* what, int err = errno)
 {
@@ -45,7 +61,7 @@ int CreateTemporary(const std::string& path, std::string* tempPath)
 {
     static std::random_device device;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        *tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(device());
+        *tempPath = path + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(device());
         const int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -54,6 +70,27 @@ int CreateTemporary(const std::string& path, std::string* tempPath)
 }
 
 } // namespace
+
+void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
+{
+    BeforeRenameHook() = std::move(hook);
+}
+
+bool IsLeftoverTemporary(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark < 4 || FoldCase(name.substr(mark - 4, 4)) != ".qbm")
+        return false;
+    const std::string tail = name.substr(mark + sizeof kTemporaryMark - 1);  // <process id>-<number>
+    const size_t dash = tail.find('-');
+    if (dash == std::string::npos || dash > 9 || !AllDigits(tail.substr(0, dash)) ||
+        !AllDigits(tail.substr(dash + 1)))
+        return false;
+    const pid_t maker = pid_t(std::stol(tail.substr(0, dash)));
+    return maker == ::getpid() || (::kill(maker, 0) != 0 && errno == ESRCH);
+}
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
 {
@@ -79,6 +116,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     check(WriteAll(fd, bytes), "cannot write");
     check(failed || ::fsync(fd) == 0, "cannot flush to disk");
     check(::close(fd) == 0, "cannot write");
+    if (!failed && BeforeRenameHook())
+        BeforeRenameHook()(path);
     check(failed || ::rename(tempPath.c_str(), path.c_str()) == 0, "cannot rename the temporary file into place");
     if (failed) {
         *error = Fault(path, failed, err);

@@ -17,6 +17,7 @@ void ServiceGate::FailCall(int64_t k, int32_t code)
     failSlot_ = 0;
     failCode_ = code;
     injectedHit_ = false;
+    injectedSlot_ = 0;
 }
 
 void ServiceGate::FailCallOfSlot(int slot, int64_t k, int32_t code)
@@ -25,6 +26,7 @@ void ServiceGate::FailCallOfSlot(int slot, int64_t k, int32_t code)
     failSlot_ = k > 0 ? slot : 0;
     failCode_ = code;
     injectedHit_ = false;
+    injectedSlot_ = 0;
 }
 
 int32_t ServiceGate::Enter(int slot, const std::function<int32_t()>& serve)
@@ -34,6 +36,7 @@ int32_t ServiceGate::Enter(int slot, const std::function<int32_t()>& serve)
     const int64_t counted = failSlot_ == 0 ? calls_ : (slot == failSlot_ ? callsBySlot_[slot] : 0);
     if (failAt_ != 0 && counted == failAt_) {
         injectedHit_ = true;
+        injectedSlot_ = slot;
         return failCode_;
     }
     running_.push_back(slot);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 
 #include "kvplatform/Texts.h"
 #include "kvhost/session/SessionReport.h"
@@ -87,8 +88,9 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     kvsdk::AddOnInfoRecord info{};
     result = addOn_->QueryAddOn(&info);
     out_ << "add-on: " << ForTerminal(info.name) << " (QueryAddOn " << result << ")\n";
-    if (info.description[0] != '\0')
-        out_ << "  " << ForTerminal(info.description) << "\n";
+    std::istringstream description(ForTerminal(info.description));
+    for (std::string line; std::getline(description, line);)
+        out_ << "  " << line << "\n";
     result = addOn_->RegisterMenus();
     out_ << "RegisterMenus: " << Hex(result) << ", " << addOn_->Menus().size() << " menu command(s)\n";
     result = addOn_->StartAddOn(host_.Token());

@@ -117,6 +117,10 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
             *error = "select what? all, none, or element numbers or names";
             return Outcome::Failed;
         }
+        if (host_.GetPlan().Elements().empty() && words != std::vector<std::string>{"none"}) {
+            *error = "the plan has no elements to select (korvan run --plan FILE loads a plan)";
+            return Outcome::Failed;
+        }
         if (words.size() == 1 && words[0] == "all")
             host_.GetPlan().SelectAll();
         else if (words.size() == 1 && words[0] == "none")
@@ -151,6 +155,10 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
     } else if (command == "list") {
         ListParts(host_, out_);
     } else if (command == "show") {
+        if (rest.empty()) {
+            *error = "show what? a part's name or #INDEX (list shows them)";
+            return Outcome::Failed;
+        }
         std::string which = words.size() == 1 ? words[0] : rest;
         int32_t index = FindPartForUser(host_, which);
         if (index == 0) {

@@ -108,15 +108,19 @@ private:
     std::vector<size_t> openDialogs_;        // events_ positions of the open dialogs, innermost last
 };
 
-// Draws alerts and dialogs as text (UTF-8) and reads every choice from the keyboard,
-// one line per answer. Alerts: the button's number. Dialogs: an entry's number chooses
-// it in the (first) popup, "b<N>" or a button's text presses button item N, "x"
-// cancels. File names: a bare name, Enter alone for the proposed one, "-" cancels.
-// Wrong input gets a short hint and the question again; the end of input cancels (an
-// alert then answers 1).
+// Draws alerts and dialogs as framed boxes of text (UTF-8; a dialog's items where
+// their rectangles put them) and reads every choice from the keyboard, one line per
+// answer. Alerts: a button's number or text, Enter for the first. Dialogs: an entry's
+// number or text chooses it in the (first) popup, "b<N>" or a button's text presses
+// button item N, Enter presses item 1, "x" closes the dialog. File names: a name
+// (subfolders with "/"), Enter alone for the proposed one, "-" cancels. Wrong input
+// gets a short hint and the question again; the end of input cancels (an alert then
+// answers 1). With `echoInput` each line read is written out after its prompt, so that
+// the output reads whole when the input does not come from a terminal.
 class TerminalUiDriver : public UiDriver {
 public:
-    TerminalUiDriver(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    TerminalUiDriver(std::istream& in, std::ostream& out, bool echoInput = false)
+        : in_(in), out_(out), echoInput_(echoInput) {}
 
     int16_t ShowAlert(const AlertView& alert) override;
     DialogAction NextDialogAction(const DialogView& dialog) override;
@@ -130,6 +134,7 @@ private:
 
     std::istream& in_;
     std::ostream& out_;
+    bool echoInput_;
 };
 
 } // namespace KV

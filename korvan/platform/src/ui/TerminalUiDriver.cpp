@@ -1,5 +1,4 @@
-// Alerts and dialogs on a text terminal.
-#include <algorithm>
+// Alerts and dialogs on a text terminal: drawn as boxes, answered one line at a time.
 #include <istream>
 #include <ostream>
 
@@ -7,6 +6,7 @@
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
 #include "ui/Choices.h"
+#include "ui/TerminalDrawing.h"
 
 namespace KV {
 namespace {
@@ -14,77 +14,54 @@ namespace {
 using namespace kvplatform::dg;
 using namespace kvplatform::ui;
 
-// UTF-8 for the terminal. Control bytes other than line breaks and tabs, and the bytes
-// Windows-1252 leaves undefined, become '?', so no text can steer the terminal.
-std::string ForTerminal(const std::string& cp1252)
+// Item 1 is the dialog's default button: Enter presses it.
+const DialogItemView* DefaultButton(const DialogView& dialog)
 {
-    std::string safe;
-    for (size_t i = 0; i < cp1252.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(cp1252[i]);
-        if (byte == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n')
-            continue;
-        const bool control = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
-        const bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-        safe += control || undefined ? '?' : char(byte);
-    }
-    return CHCp1252ToUtf8(safe);
+    const DialogItemView* item = FindItem(dialog, 1);
+    return item != nullptr && item->kind == kItemButton ? item : nullptr;
 }
 
-const char* AlertKind(int16_t kind)
+// The popup's entries, numbered as the user types them.
+void ListEntries(std::ostream& out, const DialogItemView& popup)
 {
-    switch (kind) {
-    case -1: return "Error";
-    case -2: return "Warning";
-    case -3: return "Note";
-    default: return "Message";
+    if (popup.entries.empty()) {
+        out << "The popup has no entries.\n";
+        return;
     }
-}
-
-void DrawPopup(std::ostream& out, const DialogItemView& popup)
-{
-    if (popup.entries.empty())
-        out << "    (no entries)\n";
+    out << "Entries of the popup:\n";
     for (size_t i = 0; i < popup.entries.size(); ++i)
-        out << (int(i) + 1 == popup.selectedEntry ? "  * " : "    ") << i + 1 << "  "
-            << ForTerminal(popup.entries[i]) << "\n";
+        out << (int(i) + 1 == popup.selectedEntry ? "  * " : "    ") << i + 1 << "  " << ForTerminal(popup.entries[i])
+            << "\n";
 }
 
-// Items top to bottom; items on the same row (buttons, mostly) left to right on one line.
-void DrawDialog(std::ostream& out, const DialogView& dialog)
+// What the user can type: "Type 1-2 for an entry, Enter or b1 for Auswählen, b2 for
+// Abbrechen, x to close."
+std::string DialogKeys(const DialogView& dialog)
 {
-    std::vector<const DialogItemView*> items;
-    for (const DialogItemView& item : dialog.items)
-        items.push_back(&item);
-    std::stable_sort(items.begin(), items.end(), [](const DialogItemView* a, const DialogItemView* b) {
-        return a->y != b->y ? a->y < b->y : a->x < b->x;
-    });
-    out << "\n=== " << ForTerminal(dialog.title) << " ===\n";
-    std::string buttonRow;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DialogItemView& item = *items[i];
-        switch (item.kind) {
-        case kItemStaticText: out << ForTerminal(item.text) << "\n"; break;
-        case kItemPopup: DrawPopup(out, item); break;
-        case kItemSeparator: out << std::string(40, '-') << "\n"; break;
-        case kItemButton:
-            buttonRow += "  [b" + std::to_string(item.number) + "] " + ForTerminal(item.text);
-            break;
-        default: break;
-        }
-        const bool rowEnds = i + 1 == items.size() || items[i + 1]->y != item.y;
-        if (rowEnds && !buttonRow.empty()) {
-            out << buttonRow << "\n";
-            buttonRow.clear();
-        }
+    std::string keys = "Type ";
+    if (const DialogItemView* popup = FirstPopup(dialog); popup != nullptr && !popup->entries.empty())
+        keys += (popup->entries.size() == 1 ? std::string("1") : "1-" + std::to_string(popup->entries.size())) +
+                " for an entry, ";
+    for (const DialogItemView& item : dialog.items) {
+        if (item.kind != kItemButton)
+            continue;
+        keys += (&item == DefaultButton(dialog) ? "Enter or b" : "b") + std::to_string(item.number) + " for " +
+                ForTerminal(item.text) + ", ";
     }
+    return keys + "x to close.";
 }
 
 std::optional<DialogAction> DialogChoice(const DialogView& dialog, const std::string& line)
 {
-    if (line == "x" || line == "-" || line == "cancel")
+    if (line.empty()) {
+        if (const DialogItemView* button = DefaultButton(dialog))
+            return DialogAction{DialogAction::Click, button->number, 0};
+        return std::nullopt;
+    }
+    if (line == "x" || line == "X" || line == "-" || line == "cancel")
         return DialogAction{DialogAction::Click, -1, 0};
+    const DialogItemView* popup = FirstPopup(dialog);
     if (const std::optional<int16_t> entry = ParseNumber(line)) {
-        const DialogItemView* popup = FirstPopup(dialog);
         if (popup == nullptr || *entry < 1 || size_t(*entry) > popup->entries.size())
             return std::nullopt;
         return DialogAction{DialogAction::Select, popup->number, *entry};
@@ -96,8 +73,14 @@ std::optional<DialogAction> DialogChoice(const DialogView& dialog, const std::st
                 return std::nullopt;
             return DialogAction{DialogAction::Click, item->number, 0};
         }
-    if (const DialogItemView* button = FindButton(dialog, CHUtf8ToCp1252(line), true))
+    // A button or an entry by its text, letter case ignored.
+    const std::string text = CHUtf8ToCp1252(line);
+    if (const DialogItemView* button = FindButton(dialog, text, true))
         return DialogAction{DialogAction::Click, button->number, 0};
+    if (popup != nullptr)
+        for (size_t i = 0; i < popup->entries.size(); ++i)
+            if (CHCompareASCII(popup->entries[i].c_str(), text.c_str(), kCHIgnoreCase) == 0)
+                return DialogAction{DialogAction::Select, popup->number, int16_t(i + 1)};
     return std::nullopt;
 }
 
@@ -110,47 +93,41 @@ bool TerminalUiDriver::ReadLine(std::string* line)
         out_ << "\n";
         return false;
     }
+    if (echoInput_)
+        out_ << raw << "\n";
     *line = Trim(raw);
     return true;
 }
 
 int16_t TerminalUiDriver::ShowAlert(const AlertView& alert)
 {
-    out_ << "\n[" << AlertKind(alert.kind) << "]";
-    if (alert.title)
-        out_ << " " << ForTerminal(*alert.title);
-    out_ << "\n";
-    for (const std::optional<std::string>& text : {alert.largeText, alert.smallText})
-        if (text)
-            out_ << ForTerminal(*text) << "\n";
-    for (size_t i = 0; i < alert.buttons.size(); ++i)
-        out_ << "  " << i + 1 << ") " << ForTerminal(alert.buttons[i]) << "\n";
-
+    out_ << "\n" << DrawAlert(alert);
     const auto count = int16_t(alert.buttons.size());
+    const std::string first = count > 0 ? ForTerminal(alert.buttons[0]) : std::string("close");
+    const std::string prompt = count > 1 ? "Type 1-" + std::to_string(count) + ", or press Enter for " + first + ": "
+                                         : "Press Enter for " + first + ": ";
     std::string line;
     for (;;) {
-        out_ << (count > 1 ? "Choose a button (1-" + std::to_string(count) + "): "
-                           : std::string("Press Enter to continue: "))
-             << std::flush;
-        if (!ReadLine(&line))
+        out_ << prompt << std::flush;
+        if (!ReadLine(&line) || line.empty())
             return 1;
-        if (count <= 1 && (line.empty() || line == "1"))
-            return 1;
-        const std::optional<int16_t> chosen = ParseNumber(line);
-        if (chosen && *chosen >= 1 && *chosen <= count)
+        if (const std::optional<int16_t> chosen = ParseNumber(line); chosen && *chosen >= 1 && *chosen <= std::max<int16_t>(count, 1))
             return *chosen;
-        if (count <= 1)
-            out_ << "Please press Enter.\n";
-        else
-            out_ << "Please type a number from 1 to " << count << ".\n";
+        const std::string text = CHUtf8ToCp1252(line);
+        for (int16_t i = 0; i < count; ++i)
+            if (CHCompareASCII(alert.buttons[size_t(i)].c_str(), text.c_str(), kCHIgnoreCase) == 0)
+                return int16_t(i + 1);
+        out_ << (count > 1 ? "No such button. " : "This alert has only one button. ");
     }
 }
 
 DialogAction TerminalUiDriver::NextDialogAction(const DialogView& dialog)
 {
-    DrawDialog(out_, dialog);
-    const char* const help = "Type an entry's number to choose it, b<N> or a button's text to press it, x to cancel.";
-    out_ << help << "\n";
+    out_ << "\n" << DrawDialog(dialog);
+    if (const DialogItemView* popup = FirstPopup(dialog))
+        ListEntries(out_, *popup);
+    const std::string keys = DialogKeys(dialog);
+    out_ << keys << "\n";
     std::string line;
     for (;;) {
         out_ << "> " << std::flush;
@@ -158,20 +135,28 @@ DialogAction TerminalUiDriver::NextDialogAction(const DialogView& dialog)
             return DialogAction{DialogAction::Click, -1, 0};
         if (const std::optional<DialogAction> action = DialogChoice(dialog, line))
             return *action;
-        out_ << "No such choice. " << help << "\n";
+        out_ << "No such choice.\n" << keys << "\n";
     }
 }
 
-// The dialog's last state was drawn before the last answer; nothing more to show.
-void TerminalUiDriver::DialogClosed(const DialogView&, int16_t) {}
+void TerminalUiDriver::DialogClosed(const DialogView& dialog, int16_t result)
+{
+    const DialogItemView* item = FindItem(dialog, result);
+    out_ << "Dialog \"" << ForTerminal(dialog.title) << "\" closed";
+    if (item != nullptr && item->kind == kItemButton)
+        out_ << " with " << ForTerminal(item->text);
+    out_ << ".\n";
+}
 
 bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& proposedName,
                                    std::string* chosenName)
 {
-    out_ << "\n" << ForTerminal(title) << "\n";
+    out_ << "\n── " << ForTerminal(title) << " ──\n"
+         << "Type a file name, or Ordner/Name for a subfolder.\n"
+         << "Enter alone takes \"" << ForTerminal(proposedName) << "\", - cancels.\n";
     std::string line;
     for (;;) {
-        out_ << "File name [" << ForTerminal(proposedName) << "] (Enter keeps it, - cancels): " << std::flush;
+        out_ << "Name: " << std::flush;
         if (!ReadLine(&line) || line == "-")
             return false;
         const std::string name = line.empty() ? proposedName : CHUtf8ToCp1252(line);
@@ -180,7 +165,7 @@ bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& 
                 *chosenName = name;
             return true;
         }
-        out_ << "Please type a file name (letters, no control characters).\n";
+        out_ << "That is no file name. Type a name, or - to cancel.\n";
     }
 }
 

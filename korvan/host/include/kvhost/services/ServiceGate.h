@@ -24,6 +24,8 @@ public:
     // The k-th call of service `slot` from now on (k from 1) returns `code`.
     void FailCallOfSlot(int slot, int64_t k, int32_t code = kvsdk::kErrGeneral);
     bool InjectedFailureHit() const { return injectedHit_; }
+    // The slot of the call that the injection failed, 0 before it is hit.
+    int InjectedFailureSlot() const { return injectedSlot_; }
 
     // The slot of the innermost service running, 0 when none is.
     int CurrentSlot() const { return running_.empty() ? 0 : running_.back(); }
@@ -37,6 +39,7 @@ private:
     int failSlot_ = 0;        // FailCallOfSlot: failAt_ counts that slot's calls
     int32_t failCode_ = kvsdk::kErrGeneral;
     bool injectedHit_ = false;
+    int injectedSlot_ = 0;
     std::vector<int> running_;
 };
 

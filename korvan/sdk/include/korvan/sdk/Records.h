@@ -151,16 +151,19 @@ struct ApplicationInfo {
 // ---- layouts -----------------------------------------------------------------------
 
 static_assert(sizeof(ExportedEntryRecord) == ByWidth(60, 80));
+static_assert(offsetof(ExportedEntryRecord, version) == 0);
 static_assert(offsetof(ExportedEntryRecord, queryAddOn) == ByWidth(4, 8));
 static_assert(offsetof(ExportedEntryRecord, registerMenus) == ByWidth(8, 16));
 static_assert(offsetof(ExportedEntryRecord, startAddOn) == ByWidth(12, 24));
 static_assert(offsetof(ExportedEntryRecord, stopAddOn) == ByWidth(16, 32));
 static_assert(offsetof(ExportedEntryRecord, reserved) == ByWidth(20, 40));
 
+static_assert(offsetof(AddOnInfoRecord, request) == 0);
 static_assert(offsetof(AddOnInfoRecord, name) == 128);
 static_assert(offsetof(AddOnInfoRecord, description) == 384);
 
 static_assert(sizeof(MenuRegistration) == ByWidth(32, 40));
+static_assert(offsetof(MenuRegistration, menuListId) == 0);
 static_assert(offsetof(MenuRegistration, promptListId) == 2);
 static_assert(offsetof(MenuRegistration, menuCode) == 4);
 static_assert(offsetof(MenuRegistration, extra) == 8);
@@ -169,6 +172,7 @@ static_assert(offsetof(MenuRegistration, rest) == ByWidth(12, 16));
 static_assert(offsetof(MenuParams, menuListId) == 0);
 
 static_assert(sizeof(LibPartRecord) == ByWidth(376, 384));
+static_assert(offsetof(LibPartRecord, firstWord) == 0);
 static_assert(offsetof(LibPartRecord, index) == 4);
 static_assert(offsetof(LibPartRecord, name) == 8);
 static_assert(offsetof(LibPartRecord, fileName) == 40);
@@ -178,6 +182,8 @@ static_assert(offsetof(LibPartRecord, unID) == ByWidth(120, 124));
 static_assert(offsetof(LibPartRecord, parentUnID) == ByWidth(248, 252));
 
 static_assert(sizeof(SectionHeader) == 12);
+static_assert(offsetof(SectionHeader, sectType) == 0);
+static_assert(offsetof(SectionHeader, rest) == 4);
 
 static_assert(sizeof(ParamRecord) == 568);
 static_assert(offsetof(ParamRecord, valueKind) == 6);
@@ -185,10 +191,13 @@ static_assert(offsetof(ParamRecord, name) == 8);
 static_assert(offsetof(ParamRecord, value) == 312);
 
 static_assert(sizeof(SaveRequest) == ByWidth(72, 80));
+static_assert(offsetof(SaveRequest, type) == 0);
 static_assert(offsetof(SaveRequest, location) == 8);
 
 static_assert(sizeof(SaveOptions) == 40);
+static_assert(offsetof(SaveOptions, mode) == 0);
 static_assert(offsetof(SaveOptions, option1) == 4);
+static_assert(offsetof(SaveOptions, option2) == 5);
 static_assert(offsetof(SaveOptions, option3) == 6);
 
 static_assert(sizeof(SelectionInfo) == ByWidth(88, 96));

@@ -1,0 +1,118 @@
+// A crash between a write's temporary file and its rename, at every write of the two
+// flows in turn: the flow runs in a child process that dies right there. Loading the
+// library again finds it exactly as the clean run had it before that write (the old
+// file whole, the earlier writes in place) and no temporary file left behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "ExampleFlows.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvhost/part/TestHooks.h"
+#include "kvhost/services/Host.h"
+
+namespace robustness {
+namespace {
+
+constexpr int kDied = 17;       // the child ended itself at the chosen write
+constexpr int kCompleted = 18;  // the flow made fewer writes than that
+
+// Runs the flow on `copy` in a child process that ends itself, without any clean-up,
+// once the temporary file of its k-th write is in place. False when the flow
+// completed first.
+bool DiesAtWrite(Flow flow, const LibraryCopy& copy, size_t k)
+{
+    std::cout.flush();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        size_t writes = 0;
+        std::unique_ptr<AddOnRun> run = StartRun(flow, copy);
+        kvhost::SetBeforeRenameHook([&](const std::string&) {
+            if (++writes == k)
+                ::_exit(kDied);
+        });
+        RunFlow(flow, *run);
+        ::_exit(kCompleted);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child crashed by itself";
+    return WIFEXITED(status) && WEXITSTATUS(status) == kDied;
+}
+
+size_t TemporaryFiles(const FolderBytes& files)
+{
+    size_t count = 0;
+    for (const auto& [path, bytes] : files)
+        count += path.find(".qbm.tmp-") != std::string::npos;
+    return count;
+}
+
+class TornWrite : public ::testing::TestWithParam<Flow> {};
+
+TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain)
+{
+    const Flow flow = GetParam();
+    const Reference& reference = CleanRun(flow, Library::Example);
+    size_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("crash at write " + std::to_string(k));
+        LibraryCopy copy(StartFolder(flow, Library::Example));
+        if (!DiesAtWrite(flow, copy, k))
+            break;
+        EXPECT_EQ(TemporaryFiles(ReadFolder(copy.Folder())), 1u) << "the crash left no temporary file";
+
+        kvhost::Host restarted;
+        const std::vector<std::string> problems = restarted.LoadLibraryFolders({copy.Folder()});
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        EXPECT_TRUE(SameFiles(reference, ReadFolder(copy.Folder()), AfterWrites(reference, k - 1)))
+            << "the library is not as the clean run had it before its write " << k;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(k - 1, reference.written.size()) << "not every write of the flow was interrupted";
+    std::cout << "[ crashed  ] at each of " << k - 1 << " writes" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, TornWrite, ::testing::Values(Flow::Refresh, Flow::Save),
+                         [](const ::testing::TestParamInfo<Flow>& param) { return std::string(FlowName(param.param)); });
+
+// The loader removes only what an interrupted write of the host left: a temporary of
+// a part file whose process is gone. Another process's write in progress, and files
+// that merely look alike, stay.
+TEST(LeftoverTemporaries, OnlyThoseOfAPartFileWhoseWriterIsGoneAreRemoved)
+{
+    LibraryCopy copy(StartFolder(Flow::Refresh, Library::Example));
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string alive = std::to_string(::getppid());
+    const std::string dead = std::to_string(gone);
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"Regale/Regale-Sammlung.qbm.tmp-" + dead + "-12345", true},
+        {"Leuchten/Stehlampe.QBM.tmp-" + dead + "-1", true},
+        {"Regale/Regale-Sammlung.qbm.tmp-" + alive + "-12345", false},  // being written right now
+        {"Notizen.txt.tmp-" + dead + "-1", false},                      // not beside a part file
+        {"Regale/Regal.qbm.tmp-" + dead, false},
+        {"Regale/Regal.qbm.tmp-x" + dead + "-1", false},
+    };
+    for (const auto& [path, removed] : files)
+        std::ofstream(copy.Folder() + "/" + path) << "half a part";
+
+    kvhost::Host host;
+    EXPECT_TRUE(host.LoadLibraryFolders({copy.Folder()}).empty());
+    for (const auto& [path, removed] : files)
+        EXPECT_EQ(std::filesystem::exists(copy.Folder() + "/" + path), !removed) << path;
+}
+
+} // namespace
+} // namespace robustness
