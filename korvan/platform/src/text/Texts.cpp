@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "text/Cp1252.h"
 
@@ -94,11 +93,11 @@ const char* CHSearchSubstring(const char* pattern, const char* text, int32_t tex
         return nullptr;
     const uint8_t* compared = ComparedBytes(caseMode);
 
-    std::vector<uint8_t> folded(patternSize);
+    const std::unique_ptr<uint8_t[]> folded(new uint8_t[patternSize]);
     for (size_t i = 0; i < patternSize; ++i)
         folded[i] = Compared(compared, pattern[i]);
-    // border[i]: length of the longest proper border of folded[0..i]. Every entry is
-    // set below, so the table starts unfilled: patterns can be whole section texts.
+    // border[i]: length of the longest proper border of folded[0..i]. Both tables are
+    // filled here, so they start unfilled: patterns can be whole section texts.
     const std::unique_ptr<size_t[]> border(new size_t[patternSize]);
     border[0] = 0;
     for (size_t i = 1, k = 0; i < patternSize; ++i) {
