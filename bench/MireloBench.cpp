@@ -1,7 +1,7 @@
 // mirelo_bench: the add-on's work on large libraries beside the host's own, measured
 // in one run and printed as a table.
 //
-//     mirelo_bench [--sizes 1000,10000,100000] [--repeat 3] [--dir /tmp] [--keep]
+//     mirelo_bench [--sizes 1000,10000,100000] [--repeat 5] [--dir /tmp] [--keep]
 //
 // For each size it writes a synthetic library into a fresh folder below --dir, loads
 // it into the host stand-in, starts the add-on in-process and measures: the host's
@@ -11,6 +11,7 @@
 // are reported; the exit code is non-zero when a step fails or an unchanged refresh
 // writes a library part.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ namespace {
 
 struct Options {
     std::vector<int32_t> sizes{1000, 10000, 100000};
-    int repeat = 3;
+    int repeat = 5;
     std::string dir = "/tmp";
     bool keep = false;
 };
@@ -407,7 +408,7 @@ std::string LoadAverage()
     return one + " " + five + " " + fifteen;
 }
 
-void PrintMachine(const Options& options, const std::string& loadBefore)
+void PrintMachine(const Options& options, const std::string& loadBefore, int core)
 {
     utsname name{};
     uname(&name);
@@ -415,7 +416,21 @@ void PrintMachine(const Options& options, const std::string& loadBefore)
                 options.repeat);
     std::printf("machine: %s, %u cores, %s %s %s; library files in %s\n", FirstLine("/proc/cpuinfo", "model name").c_str(),
                 std::thread::hardware_concurrency(), name.sysname, name.release, name.machine, options.dir.c_str());
-    std::printf("load average (1, 5, 15 min): %s before, %s after\n\n", loadBefore.c_str(), LoadAverage().c_str());
+    std::printf("run on core %d; load average (1, 5, 15 min): %s before, %s after\n\n", core, loadBefore.c_str(),
+                LoadAverage().c_str());
+}
+
+// Keeps the run on the core it started on, so that every step is measured on the same
+// one. Returns that core, or -1 when the run may move.
+int StayOnThisCore()
+{
+    const int core = sched_getcpu();
+    if (core < 0)
+        return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? core : -1;
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -436,7 +451,7 @@ Options ParseOptions(int argc, char** argv)
         } else if (arg == "--keep") {
             options.keep = true;
         } else {
-            throw std::invalid_argument("usage: mirelo_bench [--sizes 1000,10000,100000] [--repeat 3] "
+            throw std::invalid_argument("usage: mirelo_bench [--sizes 1000,10000,100000] [--repeat 5] "
                                         "[--dir /tmp] [--keep]");
         }
     }
@@ -453,12 +468,13 @@ int main(int argc, char** argv)
     try {
         const Options options = ParseOptions(argc, argv);
         const std::string loadBefore = LoadAverage();
+        const int core = StayOnThisCore();
         std::vector<SizeResult> results;
         for (int32_t size : options.sizes) {
             std::fprintf(stderr, "mirelo_bench: %s parts ...\n", Grouped(size).c_str());
             results.push_back(RunSize(size, options));
         }
-        PrintMachine(options, loadBefore);
+        PrintMachine(options, loadBefore, core);
         PrintTable(results);
         PrintTargets(results);
         bool failed = false;

@@ -191,36 +191,48 @@ void ShowCannotOverwriteWarning(const char* collName)
 // write the macro with its own members, every pass would rewrite it once per entry and
 // leave only the last entry's components callable.
 
-// The valid entries that name the collection macro of entry `index`, in catalogue
-// order, `index` among them.
+// The entries that name the collection macro of entry `index`, in catalogue order,
+// `index` among them. Empty when another of them is not valid: the last refresh could
+// not collect all its members, and the macro is left alone until the next one.
 std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint32_t index)
 {
     const char* collGuid = manager.collMacros[index].collGuid;
     std::vector<uint32_t> group;
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        if (i == index || (entry.valid && CHCompareASCII(entry.collGuid, collGuid, kCHExact) == 0))
-            group.push_back(i);
+        if (i != index && CHCompareASCII(entry.collGuid, collGuid, kCHExact) != 0)
+            continue;
+        if (i != index && !entry.valid)
+            return {};
+        group.push_back(i);
     }
     return group;
 }
 
-// Every valid entry, grouped by the collection macro it names; the groups in the order
-// of their first entries.
+// The entries grouped by the collection macro they name, the groups in the order of
+// their first entries. A group with an entry that is not valid is left out, as the
+// entry alone would be.
 std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& manager)
 {
-    std::vector<std::vector<uint32_t>> groups;
+    struct Group {
+        std::vector<uint32_t> entries;
+        bool valid = true;
+    };
+    std::vector<Group> groups;
     std::unordered_map<std::string, size_t> byGuid;  // unique IDs compare exactly
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        if (!entry.valid)
-            continue;
         const auto [found, added] = byGuid.try_emplace(entry.collGuid, groups.size());
         if (added)
             groups.emplace_back();
-        groups[found->second].push_back(i);
+        groups[found->second].entries.push_back(i);
+        groups[found->second].valid = groups[found->second].valid && entry.valid;
     }
-    return groups;
+    std::vector<std::vector<uint32_t>> usable;
+    for (Group& group : groups)
+        if (group.valid)
+            usable.push_back(std::move(group.entries));
+    return usable;
 }
 
 uint32_t TotalMembers(const CCollMacroManager& manager, const std::vector<uint32_t>& group)
@@ -335,7 +347,10 @@ int CCollMacroManager::UpdateCollMacro(int32_t index)
         if (index < 0 || uint32_t(index) >= collMacros.Count())
             return kFailed;
         const CCatalogueEntriesInUse hold(*this);
-        const CMacroMembers members(*this, EntriesSharingMacro(*this, uint32_t(index)));
+        const std::vector<uint32_t> group = EntriesSharingMacro(*this, uint32_t(index));
+        if (group.empty())
+            return kFailed;
+        const CMacroMembers members(*this, group);
         if (members.Get() == nullptr)
             return kFailed;
         return UpdateForMembers(*this, uint32_t(index), *members.Get());

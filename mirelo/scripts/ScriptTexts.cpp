@@ -286,5 +286,10 @@ bool CCollMacroManager::SectionLacksText(const char* text, QBHandle section)
         return true;
     if (text == nullptr)
         return false;
+    // A section the add-on wrote ends with the text it is tested for, byte for byte:
+    // that quick comparison settles it, and only other sections are searched.
+    const size_t textLength = std::strlen(text);
+    if (textLength <= size_t(length) && std::memcmp(*section + length - textLength, text, textLength) == 0)
+        return false;
     return CHSearchSubstring(text, *section, length, kCHIgnoreCase, 0) == nullptr;
 }

@@ -10,6 +10,8 @@
 #include "AddOnInProcess.h"
 #include "LibraryGenerator.h"
 #include "TestLibrary.h"
+#include "catalogue/CollMacroManager.h"
+#include "frame/AddOnState.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
@@ -103,6 +105,26 @@ TEST_F(UnchangedRefresh, ASharedCollectionMacroCallsTheComponentsOfBothContainer
     const std::string master = MasterScript("Sammlung-00004.qbm");
     EXPECT_NE(master.find("dim pt[" + std::to_string(members) + "]"), std::string::npos) << master;
     EXPECT_EQ(host_.Library().FindByFileName("Sammlung-00005.qbm"), 0) << "no macro of its own";
+}
+
+TEST_F(UnchangedRefresh, ASharedMacroIsLeftAloneWhileOneOfItsContainerSubtypesIsIncomplete)
+{
+    RefreshWhole();
+    const auto written = MacroFiles();
+    CCollMacroManager& manager = *mirelo::gManager;
+    ASSERT_STREQ(manager.collMacros[5].typeName, "Typ-00005");
+    // As after a refresh that could not collect all members of Typ-00005, with a new
+    // member of Typ-00004 that alone would have the shared macro rewritten.
+    manager.collMacros[5].valid = false;
+    LibPartMainData member;
+    ASSERT_TRUE(manager.collMacros[4].members.Append(member.Set(1, "Fremd.qbm")));
+
+    {
+        mirelo::CActiveAddOnResources active;
+        manager.UpdateAllCollMacros();
+        EXPECT_EQ(manager.UpdateCollMacro(4), CCollMacroManager::kFailed);
+    }
+    EXPECT_EQ(MacroFiles(), written);
 }
 
 TEST_F(UnchangedRefresh, WritesNothingWhileTheLibraryStaysAsItIs)

@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "text/Cp1252.h"
 
@@ -89,13 +89,17 @@ const char* CHSearchSubstring(const char* pattern, const char* text, int32_t tex
     if (patternSize == 0)
         return text;
     const size_t textSize = TextLength(text, textLen);
+    if (patternSize > textSize)
+        return nullptr;
     const uint8_t* compared = ComparedBytes(caseMode);
 
-    std::vector<uint8_t> folded(patternSize);
+    const std::unique_ptr<uint8_t[]> folded(new uint8_t[patternSize]);
     for (size_t i = 0; i < patternSize; ++i)
         folded[i] = Compared(compared, pattern[i]);
-    // border[i]: length of the longest proper border of folded[0..i].
-    std::vector<size_t> border(patternSize, 0);
+    // border[i]: length of the longest proper border of folded[0..i]. Both tables are
+    // filled here, so they start unfilled: patterns can be whole section texts.
+    const std::unique_ptr<size_t[]> border(new size_t[patternSize]);
+    border[0] = 0;
     for (size_t i = 1, k = 0; i < patternSize; ++i) {
         while (k > 0 && folded[i] != folded[k])
             k = border[k - 1];
