@@ -7,7 +7,8 @@
 // it into the host stand-in, starts the add-on in-process and measures: the host's
 // library load, the first whole-library refresh (it rewrites every collection macro),
 // the unchanged one (it writes nothing), a single-part refresh, and one save command.
-// Times are the best of --repeat runs (the first refresh runs once). The timing targets
+// Times are the best of --repeat runs (the first refresh runs once); the repeated
+// steps take the sizes in turn. The timing targets
 // are reported; the exit code is non-zero when a step fails or an unchanged refresh
 // writes a library part.
 #include <fcntl.h>
@@ -137,71 +138,6 @@ bool SavedNote(const std::vector<KV::UiEvent>& events)
            events.back().alert.largeText && events.back().alert.largeText->find("Das neue eigene Objekt") == 0;
 }
 
-SizeResult RunSize(int32_t size, const Options& options)
-{
-    SizeResult result;
-    result.size = size;
-    const std::string folder = MakeFolder(options.dir, size);
-    auto start = std::chrono::steady_clock::now();
-    result.library = GenerateLibrary(folder, size);
-    SyncFolder(folder);
-    result.generateMs = Since(start);
-    const GeneratedLibrary& library = result.library;
-
-    std::unique_ptr<kvhost::Host> host;
-    for (int r = 0; r < options.repeat; ++r) {
-        host.reset();  // the last run's library goes before the next one loads
-        host = std::make_unique<kvhost::Host>();
-        const int64_t held = heap::InUse();
-        Measure(*host, result.load, r == 0, [&] { LoadLibrary(*host, folder); });
-        result.libraryBytes = heap::InUse() - held;
-    }
-    AddTemplate(*host);
-    {
-        AddOnInProcess addOn(*host);
-
-        Measure(*host, result.first, true, [&] { host->NotifyWholeLibrary(); });
-        result.entries = addOn.ContainerCount();
-        result.members = addOn.MemberCount();
-        result.largeMembers = addOn.MemberCount(library.largeContainer);
-        if (result.entries != library.containers)
-            result.failures.push_back("the catalogue has " + std::to_string(result.entries) + " entries, not " +
-                                      std::to_string(library.containers));
-        if (result.members != library.components - library.duplicateNames)
-            result.failures.push_back("the catalogue has " + std::to_string(result.members) + " members, not " +
-                                      std::to_string(library.components - library.duplicateNames));
-        if (result.first.sectionWrites < library.collMacros)
-            result.failures.push_back("the first refresh wrote " + std::to_string(result.first.sectionWrites) +
-                                      " sections for " + std::to_string(library.collMacros) + " collection macros");
-
-        for (int r = 0; r < options.repeat; ++r)
-            Measure(*host, result.unchanged, r == 0, [&] { host->NotifyWholeLibrary(); });
-        if (result.unchanged.writes != 0 || result.unchanged.sectionWrites != 0)
-            result.failures.push_back("the unchanged refresh wrote " + std::to_string(result.unchanged.writes) +
-                                      " library parts");
-
-        const int32_t sample = host->Library().FindByFileName(library.sampleComponent);
-        if (sample == 0)
-            throw std::runtime_error("the library lacks " + library.sampleComponent);
-        for (int r = 0; r < options.repeat; ++r)
-            Measure(*host, result.single, r == 0, [&] { host->NotifyPart(sample); });
-
-        for (int r = 0; r < options.repeat; ++r) {
-            const std::string name = "Bench-Neu-" + std::to_string(r + 1) + ".qbm";
-            std::vector<KV::UiEvent> seen;
-            Measure(*host, result.save, r == 0, [&] { seen = addOn.SaveSelection(library.largeContainer, name); });
-            if (!SavedNote(seen))
-                result.failures.push_back("the save command did not report " + name + " saved");
-        }
-    }
-    host.reset();
-    if (!options.keep)
-        fs::remove_all(folder);
-    return result;
-}
-
-// ---- the table ----------------------------------------------------------------------
-
 std::string Grouped(int64_t value)
 {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -213,6 +149,125 @@ std::string Grouped(int64_t value)
     }
     return value < 0 ? "-" + out : out;
 }
+
+// One size's library: its folder, the host that has it loaded, what was measured.
+struct SizeRun {
+    SizeResult result;
+    std::string folder;
+    std::unique_ptr<kvhost::Host> host;
+    int32_t sample = 0;  // the component of the single-part refresh
+};
+
+void Generate(SizeRun& run, int32_t size, const Options& options)
+{
+    run.result.size = size;
+    run.folder = MakeFolder(options.dir, size);
+    const auto start = std::chrono::steady_clock::now();
+    run.result.library = GenerateLibrary(run.folder, size);
+    SyncFolder(run.folder);
+    run.result.generateMs = Since(start);
+}
+
+void Load(SizeRun& run, bool first)
+{
+    run.host.reset();  // the last run's library goes before the next one loads
+    run.host = std::make_unique<kvhost::Host>();
+    const int64_t held = heap::InUse();
+    Measure(*run.host, run.result.load, first, [&] { LoadLibrary(*run.host, run.folder); });
+    run.result.libraryBytes = heap::InUse() - held;
+}
+
+// The first whole-library refresh, and what it catalogued.
+void FirstRefresh(SizeRun& run)
+{
+    SizeResult& result = run.result;
+    const GeneratedLibrary& library = result.library;
+    kvhost::Host& host = *run.host;
+    AddTemplate(host);
+    AddOnInProcess addOn(host);
+    Measure(host, result.first, true, [&] { host.NotifyWholeLibrary(); });
+    result.entries = addOn.ContainerCount();
+    result.members = addOn.MemberCount();
+    result.largeMembers = addOn.MemberCount(library.largeContainer);
+    if (result.entries != library.containers)
+        result.failures.push_back("the catalogue has " + std::to_string(result.entries) + " entries, not " +
+                                  std::to_string(library.containers));
+    if (result.members != library.components - library.duplicateNames)
+        result.failures.push_back("the catalogue has " + std::to_string(result.members) + " members, not " +
+                                  std::to_string(library.components - library.duplicateNames));
+    if (result.first.sectionWrites < library.collMacros)
+        result.failures.push_back("the first refresh wrote " + std::to_string(result.first.sectionWrites) +
+                                  " sections for " + std::to_string(library.collMacros) + " collection macros");
+    run.sample = host.Library().FindByFileName(library.sampleComponent);
+    if (run.sample == 0)
+        throw std::runtime_error("the library lacks " + library.sampleComponent);
+}
+
+// One run of the refreshes that find the library as the first one left it: the add-on
+// starts, the host's start-up notification rebuilds its catalogue, one part changes.
+void UnchangedRefreshes(SizeRun& run, bool first)
+{
+    kvhost::Host& host = *run.host;
+    AddOnInProcess addOn(host);
+    Measure(host, run.result.unchanged, first, [&] { host.NotifyWholeLibrary(); });
+    Measure(host, run.result.single, first, [&] { host.NotifyPart(run.sample); });
+}
+
+void SaveCommands(SizeRun& run, const Options& options)
+{
+    kvhost::Host& host = *run.host;
+    AddOnInProcess addOn(host);
+    host.NotifyWholeLibrary();
+    for (int r = 0; r < options.repeat; ++r) {
+        const std::string name = "Bench-Neu-" + std::to_string(r + 1) + ".qbm";
+        std::vector<KV::UiEvent> seen;
+        Measure(host, run.result.save, r == 0,
+                [&] { seen = addOn.SaveSelection(run.result.library.largeContainer, name); });
+        if (!SavedNote(seen))
+            run.result.failures.push_back("the save command did not report " + name + " saved");
+    }
+}
+
+// Every size is generated first; then the loads and the unchanged refreshes run in
+// rounds that take each size in turn, so that whatever else the machine does at a time
+// weighs on all sizes alike; the steps that change the library run once per size.
+std::vector<SizeResult> RunAll(const Options& options)
+{
+    std::vector<SizeRun> runs(options.sizes.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::fprintf(stderr, "mirelo_bench: generating %s parts\n", Grouped(options.sizes[i]).c_str());
+        Generate(runs[i], options.sizes[i], options);
+    }
+    std::fprintf(stderr, "mirelo_bench: loading\n");
+    for (int r = 0; r < options.repeat; ++r)
+        for (SizeRun& run : runs)
+            Load(run, r == 0);
+    std::fprintf(stderr, "mirelo_bench: refreshing\n");
+    for (SizeRun& run : runs)
+        FirstRefresh(run);
+    for (int r = 0; r < options.repeat; ++r)
+        for (SizeRun& run : runs)
+            UnchangedRefreshes(run, r == 0);
+    std::vector<SizeResult> results;
+    for (SizeRun& run : runs) {
+        SizeResult& result = run.result;
+        if (result.unchanged.writes != 0 || result.unchanged.sectionWrites != 0)
+            result.failures.push_back("the unchanged refresh wrote " + std::to_string(result.unchanged.writes) +
+                                      " library parts");
+        if (result.single.writes != 0)
+            result.failures.push_back("the single-part refresh of an unchanged member wrote " +
+                                      std::to_string(result.single.writes) + " library parts");
+        std::fprintf(stderr, "mirelo_bench: saving in %s parts\n", Grouped(result.size).c_str());
+        SaveCommands(run, options);
+        run.host.reset();
+        if (!options.keep)
+            fs::remove_all(run.folder);
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+// ---- the table ----------------------------------------------------------------------
 
 std::string Millis(double ms)
 {
@@ -336,6 +391,7 @@ void PrintTable(const std::vector<SizeResult>& results)
 
 constexpr double kUnchangedShareOfLoad = 0.05;
 constexpr double kGrowthPerTenfold = 11.0;
+constexpr int32_t kGrowthTargetFrom = 10000;
 
 const char* Verdict(bool holds) { return holds ? "holds" : "DOES NOT HOLD"; }
 
@@ -371,8 +427,14 @@ void PrintTargets(const std::vector<SizeResult>& results)
             std::snprintf(text, sizeof text, "%s%s %.1fx", growth.empty() ? "" : ", ", name, factor);
             growth += text;
         }
-        std::printf("- growth from %s to %s parts: %s (each at most %.0fx): %s\n", Grouped(small.size).c_str(),
-                    Grouped(big.size).c_str(), growth.c_str(), kGrowthPerTenfold, Verdict(holds));
+        // The target is set for large libraries; below them the steps take too little to
+        // scale (a small library lives in the caches).
+        if (small.size >= kGrowthTargetFrom)
+            std::printf("- growth from %s to %s parts: %s (each at most %.0fx): %s\n", Grouped(small.size).c_str(),
+                        Grouped(big.size).c_str(), growth.c_str(), kGrowthPerTenfold, Verdict(holds));
+        else
+            std::printf("- growth from %s to %s parts, for comparison: %s\n", Grouped(small.size).c_str(),
+                        Grouped(big.size).c_str(), growth.c_str());
     }
 
     double constant = 0;
@@ -469,11 +531,7 @@ int main(int argc, char** argv)
         const Options options = ParseOptions(argc, argv);
         const std::string loadBefore = LoadAverage();
         const int core = StayOnThisCore();
-        std::vector<SizeResult> results;
-        for (int32_t size : options.sizes) {
-            std::fprintf(stderr, "mirelo_bench: %s parts ...\n", Grouped(size).c_str());
-            results.push_back(RunSize(size, options));
-        }
+        const std::vector<SizeResult> results = RunAll(options);
         PrintMachine(options, loadBefore, core);
         PrintTable(results);
         PrintTargets(results);

@@ -106,10 +106,18 @@ void LibPartFile::SetAncestors(const std::vector<UnID>& ancestors)
 
 std::optional<UnID> LibPartFile::ParentUnID() const
 {
-    const std::vector<UnID> ancestors = Ancestors();
-    if (ancestors.empty())
+    // Read in place: the services ask for it with every record they fill.
+    const PartSection* ancs = Find(kvsdk::kSectAncestry);
+    if (ancs == nullptr || ancs->content.size() < kAncestryHead)
         return std::nullopt;
-    return ancestors.front();
+    const std::vector<uint8_t>& content = ancs->content;
+    const uint64_t count = part::GetU32(content, 4);
+    if (count == 0 || content.size() != kAncestryHead + count * kAncestorSize)
+        return std::nullopt;
+    UnID parent;
+    std::copy_n(content.begin() + kAncestryHead, 16, parent.main.begin());
+    std::copy_n(content.begin() + kAncestryHead + 16, 16, parent.revision.begin());
+    return parent;
 }
 
 } // namespace kvhost

@@ -93,12 +93,18 @@ std::string IdentityText(const Identity& id)
     return text;
 }
 
-std::string UnIDText(const UnID& id)
+void WriteUnIDText(const UnID& id, char* out)
 {
     static_assert(kUnIDTextLength == 2 * kIdentityTextLength + 1);
-    std::string text(kUnIDTextLength, '-');
-    PutIdentityText(id.main, text.data());
-    PutIdentityText(id.revision, text.data() + kIdentityTextLength + 1);
+    PutIdentityText(id.main, out);
+    out[kIdentityTextLength] = '-';
+    PutIdentityText(id.revision, out + kIdentityTextLength + 1);
+}
+
+std::string UnIDText(const UnID& id)
+{
+    std::string text(kUnIDTextLength, '\0');
+    WriteUnIDText(id, text.data());
     return text;
 }
 

@@ -33,6 +33,8 @@ struct UnID {
 std::string IdentityText(const Identity& id);
 // The two identity texts joined by "-" (77 characters).
 std::string UnIDText(const UnID& id);
+// The same 77 characters written to `out`, without a zero byte.
+void WriteUnIDText(const UnID& id, char* out);
 // Accept upper- and lower-case hex; nothing before or after the text.
 bool ParseIdentityText(const std::string& text, Identity* id);
 bool ParseUnIDText(const std::string& text, UnID* id);
