@@ -1,5 +1,7 @@
 #include "catalogue/FileNameList.h"
 
+#include <new>
+
 #include "kvplatform/Texts.h"
 
 CFileNameList::CFileNameList() : names_(10, 10)
@@ -39,6 +41,12 @@ bool CFileNameList::Append(const SFileName& name)
     const uint32_t position = names_.Count();
     if (!names_.Append(name))
         return false;
-    index_.emplace(Key(name), position);
+    try {
+        index_.emplace(Key(name), position);
+    } catch (const std::bad_alloc&) {
+        // Short of memory like a failed append: the name counts as not recorded, and
+        // the refresh goes on rather than ending in the host.
+        return false;
+    }
     return true;
 }
