@@ -9,6 +9,7 @@
 #include "korvan/sdk/Records.h"
 #include "kvplatform/Resources.h"
 #include "resources/ResourceImage.h"
+#include "AddOnResources.h"
 
 // The add-on's two exports, from the core linked into this program.
 extern "C" void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record);
@@ -21,13 +22,7 @@ namespace {
 // What the module's load does: its resources registered once, the host's module kept active.
 void RegisterAddOnResources()
 {
-    if (gResModule != kRSNoModule)
-        return;
-    static const RSModuleImage image{ResourceImageData(), ResourceImageSize(), "Mirelo.kvx"};
-    const RSModuleId previous = RSGetActiveModule();
-    gResModule = RSAddModule(&image);
-    RSSetActiveModule(previous);
-    if (gResModule == kRSNoModule)
+    if (!kvtest::RegisterAddOnResources())
         throw std::runtime_error("the add-on's resources cannot be registered");
 }
 

@@ -22,6 +22,7 @@
 #include "kvplatform/TestHooks.h"
 #include "resources/ResourceImage.h"
 #include "scripts/TextBlocks.h"
+#include "AddOnResources.h"
 
 namespace {
 
@@ -63,16 +64,9 @@ Input Split(const uint8_t* data, size_t size)
     return input;
 }
 
-// The add-on's resources registered once, as module load does.
 void RegisterResources()
 {
-    if (mirelo::gResModule != kRSNoModule)
-        return;
-    const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo"};
-    const RSModuleId previous = RSGetActiveModule();
-    mirelo::gResModule = RSAddModule(&image);
-    RSSetActiveModule(previous);
-    FUZZ_CHECK(mirelo::gResModule != kRSNoModule);
+    FUZZ_CHECK(kvtest::RegisterAddOnResources());
 }
 
 bool EndsWithin(const char* area, size_t size) { return std::memchr(area, 0, size) != nullptr; }

@@ -5,6 +5,7 @@
 #include "frame/AddOnState.h"
 #include "korvan/sdk/FourCC.h"
 #include "resources/ResourceImage.h"
+#include "AddOnResources.h"
 
 namespace cattest {
 namespace {
@@ -42,14 +43,7 @@ kvtest::PartSpec Component(const std::string& path, const kvtest::PartSpec& cont
 
 void CatalogueTest::SetUpTestSuite()
 {
-    if (mirelo::gResModule != kRSNoModule)
-        return;
-    static const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(),
-                                     "Mirelo.kvx"};
-    const RSModuleId previous = RSGetActiveModule();
-    mirelo::gResModule = RSAddModule(&image);
-    RSSetActiveModule(previous);
-    ASSERT_NE(mirelo::gResModule, kRSNoModule);
+    ASSERT_TRUE(kvtest::RegisterAddOnResources());
 }
 
 void CatalogueTest::Load()

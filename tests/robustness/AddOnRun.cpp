@@ -10,6 +10,7 @@
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
 #include "resources/ResourceImage.h"
+#include "AddOnResources.h"
 
 // The module's two exports, linked in from the add-on's core.
 extern "C" void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record);
@@ -64,13 +65,7 @@ LibraryCopy::~LibraryCopy()
 
 void RegisterAddOnResources()
 {
-    if (mirelo::gResModule != kRSNoModule)
-        return;
-    static const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo.kvx"};
-    const RSModuleId previous = RSGetActiveModule();
-    mirelo::gResModule = RSAddModule(&image);
-    RSSetActiveModule(previous);
-    if (mirelo::gResModule == kRSNoModule)
+    if (!kvtest::RegisterAddOnResources())
         throw std::runtime_error("the add-on's resources cannot be registered");
 }
 

@@ -19,6 +19,7 @@
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
 #include "resources/ResourceImage.h"
+#include "AddOnResources.h"
 
 namespace scripts_test {
 
@@ -53,17 +54,9 @@ struct FakeHost {
     }
 };
 
-// Registers the add-on's resource image once, as the add-on does at load; the module
-// that was active stays active.
 inline void RegisterAddOnResources()
 {
-    if (mirelo::gResModule != kRSNoModule)
-        return;
-    const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo"};
-    const RSModuleId previous = RSGetActiveModule();
-    mirelo::gResModule = RSAddModule(&image);
-    RSSetActiveModule(previous);
-    ASSERT_NE(mirelo::gResModule, kRSNoModule);
+    ASSERT_TRUE(kvtest::RegisterAddOnResources());
 }
 
 class ScriptsTest : public ::testing::Test {

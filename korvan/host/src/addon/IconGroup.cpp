@@ -10,12 +10,6 @@ constexpr size_t kGroupEntrySize = 14;
 constexpr size_t kFileEntrySize = 16;
 constexpr uint16_t kIconType = 1;
 
-void AppendU16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
 } // namespace
 
 bool ReadIconGroup(ByteSpan group, std::vector<IconGroupEntry>* entries, std::string* error)
@@ -60,15 +54,15 @@ std::vector<uint8_t> IcoFile(const std::vector<IconGroupEntry>& entries,
                              const std::vector<ByteSpan>& images)
 {
     std::vector<uint8_t> out;
-    AppendU16(out, 0);
-    AppendU16(out, kIconType);
-    AppendU16(out, uint16_t(entries.size()));
+    part::AppendU16(out, 0);
+    part::AppendU16(out, kIconType);
+    part::AppendU16(out, uint16_t(entries.size()));
     uint32_t offset = uint32_t(kDirectoryHeaderSize + entries.size() * kFileEntrySize);
     for (size_t i = 0; i < entries.size(); ++i) {
         const IconGroupEntry& entry = entries[i];
         out.insert(out.end(), {entry.width, entry.height, entry.colourCount, 0});
-        AppendU16(out, entry.planes);
-        AppendU16(out, entry.bitCount);
+        part::AppendU16(out, entry.planes);
+        part::AppendU16(out, entry.bitCount);
         part::AppendU32(out, uint32_t(images[i].size()));
         part::AppendU32(out, offset);
         offset += uint32_t(images[i].size());

@@ -58,6 +58,12 @@ inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
         b.at(at + i) = uint8_t(v >> (8 * i));
 }
 
+inline void AppendU16(std::vector<uint8_t>& b, uint16_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
 inline void AppendU32(std::vector<uint8_t>& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
