@@ -131,6 +131,8 @@ struct SectionText {
 // the scratch block is missing, else after the sections written before the first one
 // the writer could not hold. Stopping there keeps the 2D script, written last and
 // compared by the next update, stale, so that the next update writes them all again.
+// A section the host refuses does not stop the others, except that a refused 3D
+// script, which no update compares, keeps the 2D script stale in the same way.
 bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
 {
     int64_t scratchSize = 1;
@@ -148,11 +150,9 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
     CLibPartWriter writer;
     manager.libraryModified = true;
     part.HandTo(writer);
-    bool refused = false;
+    bool refused3D = false;
     for (const SectionText& section : sections) {
-        // A refused section does not stop the others, but the 2D script, the one the
-        // next update compares, then stays as it is, so that they are written again.
-        if (refused && section.code == kvsdk::kSect2DScript)
+        if (refused3D && section.code == kvsdk::kSect2DScript)
             break;
         CTextSink sink(scratch.Get(), scratchSize);
         for (const char* text : section.parts)
@@ -162,7 +162,8 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
         if (writer.SectionText(section.code) == nullptr)
             return false;
         manager.writingSections = true;
-        refused = writer.WriteSections() != 0 || refused;
+        const bool refused = writer.WriteSections() != 0;
+        refused3D = refused3D || (refused && section.code == kvsdk::kSect3DScript);
     }
     return true;
 }
@@ -287,8 +288,7 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     char markerBlock[kMarkerAreaLen];
     char callTemplate[kTemplateAreaLen];
     CHandleHolder script2D;
-    if (!part.ReadTemplate(manager, markerBlock, callTemplate, script2D))
-        return CCollMacroManager::kFailed;
+    const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D);
 
     char header[kHeaderAreaLen] = {};
     manager.BuildHeaderComment(header, entry.collName);
@@ -311,6 +311,8 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         return CCollMacroManager::kUnchanged;
     if (part.CannotBeOverwritten())
         return CCollMacroManager::kCannotOverwrite;
+    if (!templateRead)
+        return CCollMacroManager::kFailed;  // a rewrite would lose the author's template
 
     // The marker block stands first, so the next update finds the same template.
     const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;

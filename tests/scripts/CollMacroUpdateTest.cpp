@@ -381,6 +381,75 @@ TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
     EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
 }
 
+// A 2D script the host cannot deliver leaves the parameter and master scripts to judge
+// the macro; when they show it stale, nothing is written, since the template the 2D
+// script may hold would be lost.
+TEST_F(CollMacroUpdate, UnreadableTwoDScriptIsJudgedByTheOtherScripts)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    const std::vector<uint8_t> written = FileBytes("Sammlung.qbm");
+    host_->Journal().Clear();
+
+    // The first section read of an update is the 2D script.
+    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+    EXPECT_TRUE(host_->Services().InjectedFailureHit());
+
+    AddMember(entry, "Tisch.qbm");
+    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kFailed);
+    host_->Services().FailCall(0);
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(FileBytes("Sammlung.qbm"), written);
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+}
+
+// A section write the host refuses does not stop the others. Only a refused 3D script,
+// which no update compares, keeps the 2D script from being written, so that the next
+// update sees the macro stale and writes everything again.
+TEST_F(CollMacroUpdate, RefusedSectionWriteLeavesTheMacroForTheNextUpdateToMend)
+{
+    struct Case {
+        const char* refused;
+        int64_t write;  // the sections are written parameter, master, 3D, 2D script
+        size_t written;
+    };
+    // The author's old parameter and master scripts lack the generated texts, so
+    // a refused one of them still shows the macro stale.
+    const Case cases[] = {
+        {"parameter script", 1, 3},
+        {"master script", 2, 3},
+        {"3D script", 3, 2},
+        {"2D script", 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        const std::string fileName = std::string("Sammlung ") + std::to_string(c.write) + ".qbm";
+        const std::string guid = WriteMacro(fileName, kAuthorsMacro);
+        host_ = std::make_unique<kvhost::Host>();
+        mirelo::gHostCalls = host_->CallTable();
+        mirelo::gToken = host_->Token();
+        LoadLibrary();
+        manager_.collMacros.Clear();
+        const int32_t entry = AddEntry(fileName, guid, {"Stuhl.qbm"});
+
+        host_->Services().FailCallOfSlot(kSlotUpdateLibPartSection, c.write);
+        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+        EXPECT_TRUE(host_->Services().InjectedFailureHit());
+        host_->Services().FailCall(0);
+        EXPECT_EQ(Writes(), c.written);
+
+        host_->Journal().Clear();
+        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+        const std::string header = Header(fileName);
+        ExpectScripts(fileName, header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                      kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+    }
+}
+
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
 // an update that reports a failure has written nothing.
 TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
