@@ -9,20 +9,19 @@ CFileNameList::CFileNameList() : names_(10, 10)
     names_.Clear();
 }
 
-std::string CFileNameList::Key(const SFileName& name)
+uint64_t CFileNameList::Key(const SFileName& name)
 {
     // ASCII letters fold to lower case; every byte above ASCII, where the code page
-    // has letters of both cases, becomes one placeholder. The text comparison settles
-    // the names that share a key.
-    std::string key;
+    // has letters of both cases, becomes one placeholder. The folded bytes are hashed
+    // (FNV-1a); the text comparison settles the names that share a key.
+    uint64_t key = 0xCBF29CE484222325u;
     for (const char* c = name.name; c < name.name + sizeof name.name && *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
+        auto byte = static_cast<unsigned char>(*c);
         if (byte >= 0x80)
-            key += char(0x80);
+            byte = 0x80;
         else if (byte >= 'A' && byte <= 'Z')
-            key += char(byte - 'A' + 'a');
-        else
-            key += char(byte);
+            byte = static_cast<unsigned char>(byte - 'A' + 'a');
+        key = (key ^ byte) * 0x100000001B3u;
     }
     return key;
 }

@@ -3,11 +3,11 @@
 //
 // The names stand in a TypVektor as the refresh collects them; beside it an index by a
 // case-folded key keeps every look-up to the few names that can match, so a refresh of
-// a large library does linear work.
+// a large library does linear work. The key is a number, so a look-up needs no memory
+// and cannot fail.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <unordered_map>
 
 #include "catalogue/CollMacroManager.h"
@@ -22,8 +22,8 @@ public:
 
 private:
     // Equal for any two names that compare equal without regard to case.
-    static std::string Key(const SFileName& name);
+    static uint64_t Key(const SFileName& name);
 
     TypVektor<SFileName, StdAllokator> names_;
-    std::unordered_multimap<std::string, uint32_t> index_;  // key -> position in names_
+    std::unordered_multimap<uint64_t, uint32_t> index_;  // key -> position in names_
 };

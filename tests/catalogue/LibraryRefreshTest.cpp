@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CatalogueFixture.h"
+#include "FailingNew.h"
 #include "catalogue/NotificationHandler.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
@@ -113,6 +114,35 @@ TEST_F(RefreshTest, ShortMemoryDropsRecordsButNeverCorruptsTheCatalogue)
             break;
     }
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+}
+
+// Notifications cross into the add-on from the host; short memory in the standard
+// library's containers must end inside the add-on, not in the host.
+TEST_F(RefreshTest, NotificationsWithoutStandardMemoryEndInsideTheAddOn)
+{
+    library_.Add(Component("a/Komponente-Lang-A.qbm", first_));
+    library_.Add(Component("a/Komponente-Lang-B.qbm", second_));
+    library_.Add(Component("b/komponente-lang-a.QBM", second_));
+    Load();
+    Notify(0);
+    const std::vector<std::string> refreshed = Catalogue();
+
+    // Memory runs out after the first `granted` allocations of the notification.
+    for (const int32_t param : {0, IndexOf("Komponente-Lang-B.qbm")}) {
+        for (int64_t granted = 0;; ++granted) {
+            bool refused = false;
+            {
+                const CStandardAllocationsFail shortMemory(granted);
+                EXPECT_NO_THROW(mirelo::NotificationHandler(kvsdk::kLibraryNotification, param))
+                    << "notification " << param << ", memory out after " << granted;
+                refused = CStandardAllocationsFail::Refused();
+            }
+            Notify(0);
+            EXPECT_EQ(Catalogue(), refreshed);
+            if (!refused || HasFailure())
+                break;
+        }
+    }
 }
 
 TEST_F(RefreshTest, SinglePartRefreshOnAnEmptyCatalogueScansThenAddsOnlyThatPart)
