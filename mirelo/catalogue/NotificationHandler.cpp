@@ -13,6 +13,10 @@ int32_t NotificationHandler(int32_t code, int32_t param)
     if (code != kvsdk::kLibraryNotification)
         return 0;
     const bool wholeLibrary = param == 0;
+    // A whole-library refresh that arrives during the add-on's own work changes nothing
+    // now: it waits until the work has ended, or a save turns it away. It reports no
+    // change and leaves the flag to the work, whose own refresh reports it.
+    const bool nested = gManager != nullptr && (gManager->entriesInUse > 0 || gManager->saveInProgress);
     if (wholeLibrary)
         host::LibraryRequest(kvsdk::kOpLibPartsChanged, 0, 0);
     if (gManager != nullptr) {
@@ -20,7 +24,7 @@ int32_t NotificationHandler(int32_t code, int32_t param)
         gManager->Refresh(param);
     }
     if (wholeLibrary) {
-        const bool modified = gManager != nullptr && gManager->TakeLibraryModified();
+        const bool modified = gManager != nullptr && !nested && gManager->TakeLibraryModified();
         host::LibraryRequest(kvsdk::kOpLibPartsChanged, 1, modified ? 1 : 0);
     }
     return 0;

@@ -280,11 +280,14 @@ TEST_F(OneContainerTest, WholeLibraryNotificationDuringTheUpdateIsDeferredAndRun
     EXPECT_FALSE(Manager().rebuildPending);
     EXPECT_EQ(Manager().entriesInUse, 0);
 
-    // Every notification was answered with its two requests, and the change reported.
+    // Every notification was answered with its two requests. The nested ones changed
+    // nothing themselves; the outer one reports the change after them.
     const std::vector<Pair> requests = Requests(host_.Journal());
     ASSERT_EQ(requests.size(), size_t(2 * (nested + 1)));
     EXPECT_EQ(requests.front(), Pair(0, 0));
-    EXPECT_TRUE(host_.Journal().libraryModified);
+    EXPECT_EQ(requests.back(), Pair(1, 1));
+    for (size_t i = 1; i + 1 < requests.size(); ++i)
+        EXPECT_EQ(requests[i], Pair(int32_t(1 - i % 2), 0)) << i;
 }
 
 TEST_F(RefreshTest, DeferredRebuildRunsOnceEvenWhenItsOwnUpdateWritesAgain)

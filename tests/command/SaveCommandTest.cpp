@@ -279,6 +279,27 @@ TEST_F(SaveCommand, SavedComponentDerivesFromTheTypeAndTheMacroCallsIt)
               std::string::npos) << macro2D;
 }
 
+// A host that also sends whole-library notifications from inside its writes: the
+// command still ends with its component called, and those notifications, which arrive
+// during the command's own work and change nothing themselves, report no change.
+TEST_F(SaveCommand, WholeLibraryNotificationsDuringTheCommandReportNoChange)
+{
+    AddShelfType();
+    Start();
+    session.GetHost().SetWholeLibraryNotificationInWrites(true);
+    session.GetHost().Journal().Clear();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_NE(Alerts()[0].largeText.value_or("").find("\"Regal-Hoch.qbm\""), std::string::npos);
+    const kvhost::HostJournal& journal = session.GetHost().Journal();
+    ASSERT_FALSE(journal.libraryRequests.empty());
+    for (const kvhost::LibraryRequestCall& request : journal.libraryRequests)
+        EXPECT_EQ(request.modified, 0) << "phase " << request.phase;
+    const LibPartFile macro = ReadPart("Regal-Sammlung.qbm");
+    EXPECT_NE(Script(macro, kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""), std::string::npos);
+}
+
 TEST_F(SaveCommand, SavingTheSameComponentAgainShowsNoMessage)
 {
     AddShelfType();
