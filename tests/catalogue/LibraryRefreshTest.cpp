@@ -9,6 +9,7 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
+#include "kvplatform/TestHooks.h"
 
 namespace cattest {
 namespace {
@@ -126,6 +127,7 @@ TEST_F(RefreshTest, NotificationsWithoutStandardMemoryEndInsideTheAddOn)
     Load();
     Notify(0);
     const std::vector<std::string> refreshed = Catalogue();
+    const int64_t liveBlocks = KVMemLiveBlocks();
 
     // Memory runs out after the first `granted` allocations of the notification.
     for (const int32_t param : {0, IndexOf("Komponente-Lang-B.qbm")}) {
@@ -139,6 +141,7 @@ TEST_F(RefreshTest, NotificationsWithoutStandardMemoryEndInsideTheAddOn)
             }
             Notify(0);
             EXPECT_EQ(Catalogue(), refreshed);
+            EXPECT_EQ(KVMemLiveBlocks(), liveBlocks) << "blocks or handles left behind";
             if (!refused || HasFailure())
                 break;
         }

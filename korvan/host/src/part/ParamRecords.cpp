@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "kvplatform/Memory.h"
 #include "part/Bytes.h"
@@ -152,7 +153,13 @@ QBHandle ParamsToRecords(const ParamSection& params, int32_t* count)
         return nullptr;
     for (size_t i = 0; i < n; ++i) {
         ParamRecord rec{};
-        const bool complete = ToRecord(params.params[i], &rec);
+        bool complete = false;
+        try {
+            complete = ToRecord(params.params[i], &rec);
+        } catch (const std::bad_alloc&) {
+            // Short of memory before the record's value handle was made: the list
+            // goes, and the caller reports the shortage.
+        }
         std::memcpy(*list + i * kParamRecordSize, &rec, sizeof rec);
         if (!complete) {
             ReleaseParamRecords(&list);
