@@ -162,8 +162,8 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
         if (writer.SectionText(section.code) == nullptr)
             return false;
         manager.writingSections = true;
-        const bool refused = writer.WriteSections() != 0;
-        refused3D = refused3D || (refused && section.code == kvsdk::kSect3DScript);
+        if (writer.WriteSections() != 0 && section.code == kvsdk::kSect3DScript)
+            refused3D = true;
     }
     return true;
 }
