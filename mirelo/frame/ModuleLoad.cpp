@@ -15,11 +15,14 @@ namespace {
 __attribute__((constructor)) void OnModuleLoad()
 {
     Dl_info info{};
-    if (dladdr(gModulePath, &info) != 0 && info.dli_fname != nullptr)
+    const bool named = dladdr(gModulePath, &info) != 0 && info.dli_fname != nullptr;
+    if (named)
         CopyText(gModulePath, info.dli_fname);
 
+    // The host finds our resources by the module's full path, which may not fit the
+    // 260 bytes of the module path; the resource manager keeps its own copy of the name.
     // The host keeps its own resource module active; registering ours changes nothing.
-    const RSModuleImage image{ResourceImageData(), ResourceImageSize(), gModulePath};
+    const RSModuleImage image{ResourceImageData(), ResourceImageSize(), named ? info.dli_fname : gModulePath};
     const RSModuleId previous = RSGetActiveModule();
     gResModule = RSAddModule(&image);
     RSSetActiveModule(previous);

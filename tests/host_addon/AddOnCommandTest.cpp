@@ -84,9 +84,9 @@ TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
         int status;
         std::string message;
     } cases[] = {
-        {{"resources", missing}, 1, "korvan addon resources: add-on '" + missing + "': No such file"},
+        {{"resources", missing}, 1, "korvan addon resources: " + missing + ": No such file"},
         {{"export", text, ::testing::TempDir()}, 1,
-         "korvan addon export: add-on '" + text + "': not a loadable module"},
+         "korvan addon export: " + text + ": not a loadable module"},
         {{}, 2, "usage: korvan addon"},
         {{"show", kModuleFile}, 2, "korvan addon: unknown command 'show'"},
         {{"resources"}, 2, "korvan addon resources: too few arguments"},
