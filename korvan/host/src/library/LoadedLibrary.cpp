@@ -5,7 +5,7 @@
 
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
-#include "kvhost/library/PartReading.h"
+#include "kvhost/part/LibPartFile.h"
 
 namespace kvhost {
 
@@ -114,7 +114,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<std::strin
     for (const std::string& path : paths) {
         LibraryPart part;
         std::string error;
-        if (!ReadLibraryPartFile(path, &part.file, &error)) {
+        if (!ReadLibPartFileAt(path, &part.file, &error)) {
             problems->push_back(error);
             continue;
         }

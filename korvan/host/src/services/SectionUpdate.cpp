@@ -2,7 +2,7 @@
 #include "services/Services.h"
 
 #include "kvhost/library/NewPartContent.h"
-#include "kvhost/library/PartReading.h"
+#include "kvhost/part/LibPartFile.h"
 #include "services/HandleContent.h"
 #include "services/PartWriting.h"
 #include "services/Serve.h"
@@ -24,7 +24,7 @@ int32_t UpdateLibPartSection(int32_t token, int32_t index, SectionHeader* header
         // The file as it is now on disk, so that nothing else in it changes.
         LibPartFile file;
         std::string error;
-        if (!ReadLibraryPartFile(path, &file, &error))
+        if (!ReadLibPartFileAt(path, &file, &error))
             return kErrWriteFailed;
         PartSection section = MakeSection(header->sectType, HandleBytes(content));
         if (const PartSection* old = file.Find(section.code)) {
