@@ -186,6 +186,8 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
     try {
         bytes.resize(size_t(size));
         in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderSize, std::streamsize(size - kHeaderSize));
+        if (in.bad())
+            return fail("cannot read");
         bytes.resize(kHeaderSize + size_t(in.gcount()));  // a file cut meanwhile is read as it is now
         return ReadLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
