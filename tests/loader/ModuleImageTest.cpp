@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,51 @@ ElfW(Ehdr) HeaderOf(const Bytes& bytes)
     return header;
 }
 
-// The program header of the module's second loaded segment (its code).
-ElfW(Phdr)* SecondLoadSegment(Bytes& bytes)
+// The program header of the module's `nth` segment of `type` (from 1).
+ElfW(Phdr)* Segment(Bytes& bytes, uint32_t type, int nth = 1)
 {
     const ElfW(Ehdr) header = HeaderOf(bytes);
-    int loads = 0;
     for (int i = 0; i < header.e_phnum; ++i) {
         auto* segment = reinterpret_cast<ElfW(Phdr)*>(bytes.data() + header.e_phoff + i * sizeof(ElfW(Phdr)));
-        if (segment->p_type == PT_LOAD && ++loads == 2)
+        if (segment->p_type == type && --nth == 0)
             return segment;
     }
-    return nullptr;
+    throw std::runtime_error("the module has no such segment");
+}
+
+ElfW(Phdr)* SecondLoadSegment(Bytes& bytes)
+{
+    return Segment(bytes, PT_LOAD, 2);
+}
+
+// The module's dynamic section entry of `tag`; DT_NULL gives the end entry.
+ElfW(Dyn)* DynamicEntry(Bytes& bytes, int64_t tag)
+{
+    const ElfW(Phdr)* dynamic = Segment(bytes, PT_DYNAMIC);
+    auto* entry = reinterpret_cast<ElfW(Dyn)*>(bytes.data() + dynamic->p_offset);
+    for (; entry->d_tag != tag; ++entry)
+        if (entry->d_tag == DT_NULL)
+            throw std::runtime_error("the module has no such dynamic entry");
+    return entry;
+}
+
+// The entries of the dynamic section from its end entry on say they go on.
+void DropTheEndEntry(Bytes& bytes)
+{
+    const ElfW(Phdr)* dynamic = Segment(bytes, PT_DYNAMIC);
+    auto* end = reinterpret_cast<ElfW(Dyn)*>(bytes.data() + dynamic->p_offset + dynamic->p_filesz);
+    for (ElfW(Dyn)* entry = DynamicEntry(bytes, DT_NULL); entry < end; ++entry)
+        entry->d_tag = DT_DEBUG;
+}
+
+// The first procedure linkage relocation writes far outside the module.
+void MisplaceARelocation(Bytes& bytes)
+{
+    const ElfW(Addr) table = DynamicEntry(bytes, DT_JMPREL)->d_un.d_ptr;
+    const ElfW(Phdr)* first = Segment(bytes, PT_LOAD);  // holds the relocations, file offset = address
+    ASSERT_LT(table, first->p_filesz);
+    auto* offset = reinterpret_cast<ElfW(Addr)*>(bytes.data() + table);  // r_offset comes first
+    *offset = ElfW(Addr)(0x40000000);
 }
 
 struct Damage {
@@ -113,7 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
                    auto* section = reinterpret_cast<ElfW(Shdr)*>(b.data() + header.e_shoff + sizeof(ElfW(Shdr)));
                    section->sh_size = ElfW(Xword)(b.size());
                },
-               "section 1 (offset"}),
+               "section 1 (offset"},
+        Damage{"LoadSegmentsOutOfOrder", [](Bytes& b) { SecondLoadSegment(b)->p_vaddr = 0; },
+               "segment 1 at address 0x0 overlaps or precedes the loaded segment before it"},
+        Damage{"DynamicSectionOutsideTheLoadedSegments",
+               [](Bytes& b) { Segment(b, PT_DYNAMIC)->p_vaddr = ElfW(Addr)(0x40000000); },
+               "(address 0x40000000, "},
+        Damage{"ReadOnlyRelocationsOverTheLoadedSegments",
+               [](Bytes& b) { Segment(b, PT_GNU_RELRO)->p_memsz = ElfW(Word)(0x40000000); },
+               "bytes) lies outside the loaded segments"},
+        Damage{"DynamicSectionWithoutItsEnd", DropTheEndEntry, "the dynamic section: no end entry within its"},
+        Damage{"StringTableOutsideTheLoadedSegments",
+               [](Bytes& b) { DynamicEntry(b, DT_STRTAB)->d_un.d_ptr = ElfW(Addr)(0x40000000); },
+               "the dynamic section: a table (tag 5, address 0x40000000,"},
+        Damage{"NoSymbolTable", [](Bytes& b) { DynamicEntry(b, DT_SYMTAB)->d_tag = DT_DEBUG; },
+               "the dynamic section: it lacks the string, symbol or hash table"},
+        Damage{"OtherSymbolSize", [](Bytes& b) { ++DynamicEntry(b, DT_SYMENT)->d_un.d_val; },
+               "the dynamic section: entries of"},
+        Damage{"NeededNameOutsideTheStrings",
+               [](Bytes& b) { DynamicEntry(b, DT_NEEDED)->d_un.d_val = 0xFFFFFF; },
+               "the dynamic section: a name (tag 1) at 16777215 lies outside its string table"},
+        Damage{"RelocationOutsideTheLoadedSegments", MisplaceARelocation,
+               "the dynamic section: a relocation (tag 23) writes at 0x40000000, outside the loaded segments"}),
     [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.what); });
 
 TEST(Loader, AnAddOnAtAPathOfMoreThan260CharactersFindsItsResources)
