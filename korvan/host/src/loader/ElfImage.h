@@ -4,6 +4,7 @@
 #pragma once
 
 #include <elf.h>
+#include <link.h>
 
 #include <cstdint>
 #include <string>
@@ -11,29 +12,17 @@
 
 namespace kvhost::loader::elf {
 
-#if UINTPTR_MAX > 0xFFFFFFFFu
-using Ehdr = Elf64_Ehdr;
-using Phdr = Elf64_Phdr;
-using Shdr = Elf64_Shdr;
-using Dyn = Elf64_Dyn;
-using Sym = Elf64_Sym;
-using Rela = Elf64_Rela;
-using Rel = Elf64_Rel;
-using Address = Elf64_Addr;
-constexpr unsigned char kClass = ELFCLASS64;
-constexpr const char* kBits = "64-bit";
-#else
-using Ehdr = Elf32_Ehdr;
-using Phdr = Elf32_Phdr;
-using Shdr = Elf32_Shdr;
-using Dyn = Elf32_Dyn;
-using Sym = Elf32_Sym;
-using Rela = Elf32_Rela;
-using Rel = Elf32_Rel;
-using Address = Elf32_Addr;
-constexpr unsigned char kClass = ELFCLASS32;
-constexpr const char* kBits = "32-bit";
-#endif
+// The structures of this host's own class, as the system's loader reads them.
+using Ehdr = ElfW(Ehdr);
+using Phdr = ElfW(Phdr);
+using Shdr = ElfW(Shdr);
+using Dyn = ElfW(Dyn);
+using Sym = ElfW(Sym);
+using Rela = ElfW(Rela);
+using Rel = ElfW(Rel);
+using Address = ElfW(Addr);
+constexpr unsigned char kClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+constexpr const char* kBits = __ELF_NATIVE_CLASS == 64 ? "64-bit" : "32-bit";
 
 // An open file, closed on every way out.
 class File {

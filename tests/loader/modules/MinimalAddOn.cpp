@@ -1,19 +1,28 @@
-// An add-on whose resource image the platform refuses when the module registers it at
-// load, as a damaged resource section would be: the host must not run it without its
-// texts.
+// An add-on that does nothing, built into the modules the loader must refuse:
+//   ADDON_VERSION            the interface version it reports (default: the host's)
+//   ADDON_REFUSED_RESOURCES  it registers, at its load, a resource image that the
+//                            platform refuses, as a damaged resource section would be
 #include "korvan/sdk/HostCallTable.h"
+
+#ifndef ADDON_VERSION
+#define ADDON_VERSION kvsdk::kInterfaceVersion
+#endif
+
+#ifdef ADDON_REFUSED_RESOURCES
 #include "kvplatform/Resources.h"
+#endif
 
 namespace {
 
+#ifdef ADDON_REFUSED_RESOURCES
 const unsigned char kNotAnImage[] = {'n', 'o', ' ', 'r', 'e', 's'};
-RSModuleId gModule = kRSNoModule;
 
 __attribute__((constructor)) void OnLoad()
 {
-    const RSModuleImage image{kNotAnImage, sizeof kNotAnImage, "RefusedResources"};
-    gModule = RSAddModule(&image);
+    const RSModuleImage image{kNotAnImage, sizeof kNotAnImage, "MinimalAddOn"};
+    RSAddModule(&image);
 }
+#endif
 
 int32_t Nothing()
 {
@@ -27,7 +36,7 @@ int32_t Started(int32_t)
 
 int32_t Queried(kvsdk::AddOnInfoRecord*)
 {
-    return 2;
+    return 0;
 }
 
 } // namespace
@@ -35,7 +44,7 @@ int32_t Queried(kvsdk::AddOnInfoRecord*)
 extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
 {
     *record = kvsdk::ExportedEntryRecord{};
-    record->version = kvsdk::kInterfaceVersion;
+    record->version = ADDON_VERSION;
     record->queryAddOn = &Queried;
     record->registerMenus = &Nothing;
     record->startAddOn = &Started;
