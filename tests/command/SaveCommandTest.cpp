@@ -307,9 +307,12 @@ TEST_F(SaveCommand, SavingTheSameComponentAgainShowsNoMessage)
     Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
     ui.ClearEvents();
 
-    // Its own file may be chosen again; the macro already calls it.
-    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm"});
-    EXPECT_TRUE(Alerts().empty());
+    // Its own file may be chosen again (the host asks before replacing it); the macro
+    // already calls it.
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button Ja"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Bibliothekselement sichern"));  // only the host's question
     EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
 }
 
@@ -343,10 +346,11 @@ TEST_F(SaveCommand, AnExistingPartsOwnFileIsAcceptedWithoutWarning)
     AddShelfType();
     library.Add(PartSpec("Alt/Tisch.qbm"));
     Start();
-    Menu({"click Ausw\xC3\xA4hlen", "name Alt/Tisch.qbm", "button 1"});
+    Menu({"click Ausw\xC3\xA4hlen", "name Alt/Tisch.qbm", "button Ja", "button 1"});
     const auto alerts = Alerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].kind, kDGAlertNote);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Bibliothekselement sichern"));  // the host's question
+    EXPECT_EQ(alerts[1].kind, kDGAlertNote);
     EXPECT_EQ(ReadPart("Alt/Tisch.qbm").ParentUnID(), shelfTypeId);
 }
 

@@ -55,7 +55,7 @@ const std::vector<Scenario>& Scenarios()
         {"no-container-types", "library/Leuchten", false, false,
          {"select \"Seitenwand links\"", "answer button 1", "menu"}},
         {"internal-error", "library", false, true, Save({"name Mein Regal", "button 1"})},
-        {"replace-component", "library", false, false, Save({"name Regale/Regal Buche"})},
+        {"replace-component", "library", false, false, Save({"name Regale/Regal Buche", "button Ja"})},
         {"second-refresh", "library", false, false, {"reload"}},
     };
     return scenarios;

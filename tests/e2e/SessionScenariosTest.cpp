@@ -129,13 +129,21 @@ TEST_F(SessionScenarios, StartUpRefreshWritesTheCollectionMacrosOfBothContainerT
     EXPECT_EQ(shelfParams.substr(shelfParams.size() - 9), "\n\nend pt\n");
 }
 
+// The host's question before it lets a save replace the component's file.
+const char kReplaceQuestion[] =
+    "alert warning (-2)\n"
+    "    title: \"Bibliothekselement sichern\"\n"
+    "    large text: \"Kuechen/Spülenschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"\n"
+    "    small text: (none)\n"
+    "    buttons: 1 \"Nein\", 2 \"Ja\"\n";
+
 // Saving the plan's selection under a typed name, once the start-up refresh is done.
 struct SaveCase {
     const char* label;
     std::string answers;     // for the save dialog and the alerts that follow
     const char* savedAs;     // the component's file, none when nothing is saved
     bool replaces;           // the file was a component before
-    const char* alertTitle;  // shown before the save went through or was cancelled
+    const char* shown;       // lines of an alert shown before the save went through or was cancelled
     Names members;           // of the kitchen macro afterwards
 };
 
@@ -161,9 +169,8 @@ TEST_P(SaveScenarios, SavesWhereTheTypedNameSaysAndNowhereElse)
                                                 }},
                                                {SaveCabinet(c.answers) + "menu\n", nullptr}});
     EXPECT_EQ(session.output.find("unanswered"), std::string::npos) << session.output;
-    if (c.alertTitle)
-        EXPECT_NE(session.output.find(std::string("title: \"") + c.alertTitle + "\""), std::string::npos)
-            << session.output;
+    if (c.shown)
+        EXPECT_NE(session.output.find(c.shown), std::string::npos) << session.output;
     else
         EXPECT_EQ(session.output.find("alert warning"), std::string::npos) << session.output;
     EXPECT_FALSE(std::filesystem::exists(outside));
@@ -203,14 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Auszugschrank", "Spülenschrank", "Eckschrank"}},
         SaveCase{"IntoNestedSubfoldersTypedWithBackslashes", "Neu\\Ecke\\Eckschrank.qbm\nanswer button 1",
                  "Neu/Ecke/Eckschrank.qbm", false, nullptr, {"Auszugschrank", "Spülenschrank", "Eckschrank"}},
-        // The macro already calls it, so there is nothing to rewrite and nothing to report.
-        SaveCase{"ReplacingAComponentAtItsOwnLocation", "Kuechen/Spülenschrank", "Kuechen/Spülenschrank.qbm", true,
-                 nullptr, kKitchenMembers},
+        // The host asks first; the macro already calls it, so there is nothing to
+        // rewrite and nothing to report.
+        SaveCase{"ReplacingAComponentAtItsOwnLocation", "Kuechen/Spülenschrank\nanswer button Ja",
+                 "Kuechen/Spülenschrank.qbm", true, kReplaceQuestion, kKitchenMembers},
+        // "Nein" goes back to the name; a cancel then ends the command without a word.
+        SaveCase{"NotReplacingAComponent", "Kuechen/Spülenschrank\nanswer button Nein\nanswer cancel", nullptr,
+                 false, kReplaceQuestion, kKitchenMembers},
+        SaveCase{"UnderNamesWindowsRefuses",
+                 "Eck*schrank\nanswer button 1\nanswer name Neu/CON\nanswer button 1\nanswer name Neu./Eckschrank\n"
+                 "answer button 1\nanswer name Eckschrank Ω\nanswer button 1\nanswer cancel",
+                 nullptr, false, "title: \"Ungültiger Name\"", kKitchenMembers},
         SaveCase{"UnderANameUsedElsewhere", "Spülenschrank\nanswer button 1\nanswer cancel", nullptr, false,
-                 "Warnung!", kKitchenMembers},
+                 "title: \"Warnung!\"", kKitchenMembers},
         SaveCase{"UnderNamesLeavingTheLibraryFolder",
                  "../Draußen\nanswer button 1\nanswer name /tmp/Draußen\nanswer button 1\nanswer cancel", nullptr,
-                 false, "Ungültiger Name", kKitchenMembers}),
+                 false, "title: \"Ungültiger Name\"", kKitchenMembers}),
     [](const testing::TestParamInfo<SaveCase>& param) { return std::string(param.param.label); });
 
 TEST_F(SessionScenarios, ADeletedComponentLeavesItsMacroWhenTheLibraryIsReloaded)

@@ -2,11 +2,12 @@
 #include "kvhost/session/Session.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 
 #include "kvplatform/Texts.h"
+#include "kvhost/library/FolderScan.h"
+#include "kvhost/part/FileNames.h"
 #include "kvhost/session/SessionReport.h"
 
 namespace kvhost {
@@ -50,9 +51,9 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
 {
     std::string error;
     for (const std::string& folder : options.libraries) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec)) {
-            err_ << "korvan run: library folder '" << folder << "': not a folder\n";
+        const std::string fault = FolderFault(folder);
+        if (!fault.empty()) {
+            err_ << "korvan run: library folder '" << PrintableName(folder) << "': " << fault << "\n";
             return false;
         }
     }
@@ -69,8 +70,11 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
-    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries))
+    std::vector<std::string> notes;
+    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries, &notes))
         err_ << "warning: refused " << problem << "\n";
+    for (const std::string& note : notes)
+        err_ << "note: " << note << "\n";
     std::vector<EmbeddedFile> files;
     if (!addOn_->EmbeddedFiles(&files, &error))
         err_ << "warning: " << error << "\n";

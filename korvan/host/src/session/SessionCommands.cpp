@@ -148,8 +148,11 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
         }
         scripted_->AddAnswer(rest);
     } else if (command == "reload") {
-        for (const std::string& problem : host_.ReloadLibrary())
+        std::vector<std::string> notes;
+        for (const std::string& problem : host_.ReloadLibrary(&notes))
             out_ << "  warning: refused " << problem << "\n";
+        for (const std::string& note : notes)
+            out_ << "  note: " << note << "\n";
         PrintEvents();
         out_ << "  library: " << host_.Library().Count() << " parts\n";
     } else if (command == "list") {
