@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "FixtureLibrary.h"
@@ -227,6 +228,81 @@ INSTANTIATE_TEST_SUITE_P(
                  "../Draußen\nanswer button 1\nanswer name /tmp/Draußen\nanswer button 1\nanswer cancel", nullptr,
                  false, "title: \"Ungültiger Name\"", kKitchenMembers}),
     [](const testing::TestParamInfo<SaveCase>& param) { return std::string(param.param.label); });
+
+// The load refused the damaged file, so the add-on finds no part of that name; the
+// host's dialog still asks before the save replaces it.
+TEST_F(SessionScenarios, ADamagedPartFileTheLoadRefusedIsReplacedOnlyAfterAYes)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string damagedPath = library.PathOf("Kuechen/Eckschrank.qbm");
+    const std::vector<uint8_t> damaged = {'W', 'W', 0x17, 0, 'k', 'a', 'p', 'u', 't', 't'};
+    std::ofstream(damagedPath, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+    const std::string question = "large text: \"Kuechen/Eckschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"";
+
+    const KorvanResult session =
+        Run(library, {{SaveCabinet("Kuechen/Eckschrank") + "answer button Nein\nanswer cancel\nmenu\n", [&] {
+                           EXPECT_EQ(library.Files().at("Kuechen/Eckschrank.qbm"), damaged) << "kept after \"Nein\"";
+                           ExpectMembers(library, kKitchenMacro, kKitchenMembers);
+                       }},
+                      {SaveCabinet("Kuechen/Eckschrank") + "answer button Ja\nanswer button 1\nmenu\n", nullptr}});
+
+    EXPECT_NE(session.errors.find("warning: refused " + damagedPath + ": "), std::string::npos) << session.errors;
+    EXPECT_EQ(Count(session.output, question), 2u) << session.output;
+    EXPECT_EQ(session.output.find("unanswered"), std::string::npos) << session.output;
+    EXPECT_EQ(e2e::Param(library.Part("Kuechen/Eckschrank.qbm"), "Fronten"), "Weiß");
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// What the load says about a library's files and folders, before the session runs.
+TEST_F(SessionScenarios, TheLoadRefusesNamesTheLibraryCannotHoldAndNotesNamesThatDifferOnlyInLetterCase)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    namespace fs = std::filesystem;
+    fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Schr\xE4nkchen.qbm"));
+    fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Auszug \xE2\x98\x83.qbm"));
+    fs::copy_file(library.PathOf("Regale/Wandregal.qbm"), library.PathOf("Regale/WANDREGAL.qbm"));
+    const Snapshot before = library.Files();
+
+    const KorvanResult session = Run(library, {{"list\n", nullptr}});
+
+    EXPECT_NE(session.errors.find("warning: refused " + library.PathOf("Kuechen/Schr\\xE4nkchen.qbm") +
+                                  ": the file name is not valid UTF-8\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_NE(session.errors.find("warning: refused " + library.PathOf("Kuechen/Auszug ☃.qbm") +
+                                  ": the file name holds characters that Windows-1252 cannot hold\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_NE(session.errors.find("note: " + library.PathOf("Regale/Wandregal.qbm") +
+                                  ": the name differs only in letter case from " +
+                                  library.PathOf("Regale/WANDREGAL.qbm") + ", which a search by name finds first\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_EQ(session.output.find("Auszug ?"), std::string::npos) << "listed under another name";
+    // The refused copies are no members; the shelf macro calls the name once.
+    ExpectMembers(library, kKitchenMacro, kKitchenMembers);
+    EXPECT_EQ(e2e::ChangedFiles(before, library.Files()), (std::set<std::string>{kKitchenMacro, kShelfMacro}));
+}
+
+TEST_F(SessionScenarios, ALibraryFolderThatIsNoneIsNamedWithWhatIsWrongAndTheSessionDoesNotStart)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const struct {
+        std::string folder;
+        const char* fault;
+    } cases[] = {
+        {library.PathOf("fehlt"), "no such folder"},
+        {library.PathOf("Regale/Wandregal.qbm"), "not a folder"},
+    };
+    for (const auto& c : cases) {
+        const KorvanResult run = e2e::RunKorvan({"run", "--addon", e2e::kAddOn, "--library", c.folder}, library.Work());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "korvan run: library folder '" + c.folder + "': " + c.fault + "\n");
+    }
+}
 
 TEST_F(SessionScenarios, ADeletedComponentLeavesItsMacroWhenTheLibraryIsReloaded)
 {
