@@ -65,8 +65,9 @@ protected:
 
     void Start(const char* plan = kPlan)
     {
-        const std::string planPath = library.Folder() + "/../" + "Plan-" +
-                                     std::to_string(reinterpret_cast<uintptr_t>(this)) + ".plan";
+        // Beside the library folder, under its name, which no other test process has:
+        // the address of the fixture repeats across processes under the sanitizers.
+        const std::string planPath = library.Folder() + ".plan";
         std::ofstream(planPath) << plan;
         planFile = planPath;
         kvhost::RunOptions options;
