@@ -253,8 +253,13 @@ int16_t CCollMacroManager::ScanContainers()
         start = index + 1;
         last = index;
         SCollMacroId entry;
-        if (ReadContainer(index, entry) && collMacros.Append(entry))
+        if (!ReadContainer(index, entry))
+            continue;
+        if (collMacros.Append(entry))
             ++containerCount;
+        else
+            DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: memory is short\n", entry.typeName,
+                     index);
     }
     return int16_t(containerCount);
 }

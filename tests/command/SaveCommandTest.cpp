@@ -65,8 +65,9 @@ protected:
 
     void Start(const char* plan = kPlan)
     {
-        const std::string planPath = library.Folder() + "/../" + "Plan-" +
-                                     std::to_string(reinterpret_cast<uintptr_t>(this)) + ".plan";
+        // Beside the library's own temporary folder, so that tests run in parallel
+        // processes (where addresses repeat) never share it.
+        const std::string planPath = library.Folder() + ".plan";
         std::ofstream(planPath) << plan;
         planFile = planPath;
         kvhost::RunOptions options;
