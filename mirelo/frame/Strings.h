@@ -43,6 +43,15 @@ enum NameTooLongString : int16_t {
     kNameTooLongButton = 3,  // "Anderen Namen wählen"
 };
 
+// List 32513: the warning for a save into a component type whose components cannot
+// all be read.
+constexpr int16_t kListMembersIncomplete = 32513;
+enum MembersIncompleteString : int16_t {
+    kMembersIncompleteTitle = 1,   // "Warnung!"
+    kMembersIncompleteText = 2,
+    kMembersIncompleteButton = 3,  // "OK"
+};
+
 constexpr int16_t kNoString = -1;
 constexpr int kStringBufferLen = 256;  // holds the longest string of every list
 

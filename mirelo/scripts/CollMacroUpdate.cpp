@@ -18,6 +18,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/DG.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "scripts/LibPartWriter.h"
@@ -50,18 +51,33 @@ public:
     // section, as opposed to a read that failed.
     CHandleHolder ReadSection(uint32_t sectionCode, bool* absent = nullptr) const
     {
-        kvsdk::SectionHeader header{};
-        header.sectType = sectionCode;
         QBHandle text = nullptr;
-        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
-        if (absent != nullptr)
-            *absent = err == kvsdk::kErrNotFound;
-        if (err != 0) {
-            const CHandleHolder discarded(text);
-            return CHandleHolder();
+        int32_t err = RequestSection(sectionCode, text);
+        if (err != 0 && absent != nullptr) {
+            // Whatever code a host gives for a section the part does not have: the
+            // section is asked for once more, and only a second refusal means it is
+            // not there, so that a one-off failure never passes for it.
+            err = RequestSection(sectionCode, text);
+            *absent = err != 0;
         }
+        if (err != 0)
+            return CHandleHolder();
         TerminateHandleText(text);  // memory short: no text, and not absent either
         return CHandleHolder(text);
+    }
+
+    // The host's answer for the section; on a refusal `text` is freed and null.
+    int32_t RequestSection(uint32_t sectionCode, QBHandle& text) const
+    {
+        kvsdk::SectionHeader header{};
+        header.sectType = sectionCode;
+        text = nullptr;
+        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
+        if (err != 0) {
+            const CHandleHolder discarded(text);
+            text = nullptr;
+        }
+        return err;
     }
 
     // Fills the marker block and the call template from the 2D script, or from the 3D
@@ -192,18 +208,35 @@ void ShowCannotOverwriteWarning(const char* collName)
 // write the macro with its own members, every pass would rewrite it once per entry and
 // leave only the last entry's components callable.
 
+// The debug line for a collection macro that an update leaves as it is.
+void LeftUnwritten(const char* collName, const char* why)
+{
+    DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
+}
+
+// Whether the macro may be written from the entry's members: not while the last
+// collection missed some of them, since the calls of those would be deleted.
+bool MembersComplete(const SCollMacroId& entry)
+{
+    if (!entry.valid || !entry.membersIncomplete)
+        return entry.valid;
+    DBPrintf("Mirelo: collection macro \"%s\" left unwritten: the components of \"%s\" are incomplete\n",
+             entry.collName, entry.typeName);
+    return false;
+}
+
 // The entries that name the collection macro of entry `index`, in catalogue order,
-// `index` among them. Empty when another of them is not valid: the last refresh could
-// not collect all its members, and the macro is left alone until the next one.
+// `index` among them; the host's library index tells the macro. Empty when the members
+// of one of them are not complete: the macro is left alone until they are.
 std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint32_t index)
 {
-    const char* collGuid = manager.collMacros[index].collGuid;
+    const int32_t collIndex = manager.collMacros[index].collIndex;
     std::vector<uint32_t> group;
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        if (i != index && CHCompareASCII(entry.collGuid, collGuid, kCHExact) != 0)
+        if (i != index && entry.collIndex != collIndex)
             continue;
-        if (i != index && !entry.valid)
+        if (!MembersComplete(entry))
             return {};
         group.push_back(i);
     }
@@ -211,8 +244,8 @@ std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint
 }
 
 // The entries grouped by the collection macro they name, the groups in the order of
-// their first entries. A group with an entry that is not valid is left out, as the
-// entry alone would be.
+// their first entries. A group with an entry whose members are not complete is left
+// out, as the entry alone would be.
 std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& manager)
 {
     struct Group {
@@ -220,14 +253,14 @@ std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& 
         bool valid = true;
     };
     std::vector<Group> groups;
-    std::unordered_map<std::string, size_t> byGuid;  // unique IDs compare exactly
+    std::unordered_map<int32_t, size_t> byMacro;  // by the macro's library index
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        const auto [found, added] = byGuid.try_emplace(entry.collGuid, groups.size());
+        const auto [found, added] = byMacro.try_emplace(entry.collIndex, groups.size());
         if (added)
             groups.emplace_back();
         groups[found->second].entries.push_back(i);
-        groups[found->second].valid = groups[found->second].valid && entry.valid;
+        groups[found->second].valid = groups[found->second].valid && MembersComplete(entry);
     }
     std::vector<std::vector<uint32_t>> usable;
     for (Group& group : groups)
@@ -282,8 +315,10 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
 {
     const SCollMacroId& entry = manager.collMacros[index];
     CCollMacroPart part(entry.collGuid);
-    if (!part.Found())
+    if (!part.Found()) {
+        LeftUnwritten(entry.collName, "the host does not find it");
         return CCollMacroManager::kFailed;
+    }
 
     char markerBlock[kMarkerAreaLen];
     char callTemplate[kTemplateAreaLen];
@@ -295,8 +330,10 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     const CTextBlock endText(manager.BuildEndPtText());
     const CTextBlock valueList(manager.BuildValueList(members));
     const CTextBlock callBlock(manager.BuildMacroCallBlock(callTemplate, members));
-    if (!endText || !valueList || !callBlock)
+    if (!endText || !valueList || !callBlock) {
+        LeftUnwritten(entry.collName, "memory is short");
         return CCollMacroManager::kFailed;
+    }
 
     // The header comment and the 3D script are never compared, so a new host
     // version alone rewrites nothing.
@@ -309,10 +346,14 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     differs = differs || part.SectionLacks(manager, kvsdk::kSectMasterScript, valueList.Get());
     if (!differs)
         return CCollMacroManager::kUnchanged;
-    if (part.CannotBeOverwritten())
+    if (part.CannotBeOverwritten()) {
+        LeftUnwritten(entry.collName, "its file cannot be overwritten");
         return CCollMacroManager::kCannotOverwrite;
-    if (!templateRead)
-        return CCollMacroManager::kFailed;  // a rewrite would lose the author's template
+    }
+    if (!templateRead) {  // a rewrite would lose the author's template
+        LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
+        return CCollMacroManager::kFailed;
+    }
 
     // The marker block stands first, so the next update finds the same template.
     const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;
@@ -322,7 +363,10 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         {kvsdk::kSect3DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
         {kvsdk::kSect2DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
     };
-    return WriteScripts(manager, part, sections) ? CCollMacroManager::kWritten : CCollMacroManager::kFailed;
+    if (WriteScripts(manager, part, sections))
+        return CCollMacroManager::kWritten;
+    LeftUnwritten(entry.collName, "memory is short");
+    return CCollMacroManager::kFailed;
 }
 
 // Updates the collection macro that a group of entries names; its first entry gives
@@ -369,28 +413,36 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
         const CCatalogueEntriesInUse hold(*this);
         const SCollMacroId& entry = collMacros[uint32_t(index)];
         CCollMacroPart part(entry.collGuid);
-        if (!part.Found())
+        if (!part.Found()) {
+            LeftUnwritten(entry.collName, "the host does not find it");
             return true;
+        }
 
         char header[kHeaderAreaLen] = {};
         BuildHeaderComment(header, entry.collName);
         const CTextBlock endText(BuildEndPtText());
         const CTextBlock valueList(BuildValueList(entry.members));
-        if (!endText || !valueList)
+        if (!endText || !valueList) {
+            LeftUnwritten(entry.collName, "memory is short");
             return true;
+        }
 
         const bool differs = part.SectionLacks(*this, kvsdk::kSectParamScript, endText.Get()) ||
                              part.SectionLacks(*this, kvsdk::kSectMasterScript, valueList.Get());
         if (!differs)
             return true;
-        if (part.CannotBeOverwritten())
+        if (part.CannotBeOverwritten()) {
+            LeftUnwritten(entry.collName, "its file cannot be overwritten");
             return false;
+        }
 
         char markerBlock[kMarkerAreaLen];
         char callTemplate[kTemplateAreaLen];
         CHandleHolder script2D;
-        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D))
+        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D)) {
+            LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
             return true;
+        }
         script2D.Reset();
 
         // Without members the 2D and 3D scripts keep only the author's marker block.
@@ -404,7 +456,8 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
             {kvsdk::kSect3DScript, {blockText, afterBlock, blockHeader}},
             {kvsdk::kSect2DScript, {blockText, afterBlock, blockHeader}},
         };
-        WriteScripts(*this, part, sections);
+        if (!WriteScripts(*this, part, sections))
+            LeftUnwritten(entry.collName, "memory is short");
         return true;
     } catch (...) {
         return true;

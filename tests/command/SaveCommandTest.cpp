@@ -435,3 +435,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
 
 } // namespace
+
+// A type whose components the last refresh could not all collect is offered all the
+// same; the save collects them again, so that its macro calls them all, and refuses
+// with its own warning, before anything is written, when it still cannot.
+class SaveCommandIncompleteType : public SaveCommand {
+protected:
+    void SetUp() override
+    {
+        AddShelfType();
+        library.Add(PartSpec("Regal-Alt.qbm").Parent(shelfTypeId, {kvtest::TemplateUnID()}));
+        Start();
+        // The refresh reads the container type, then its component.
+        session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPart, 2);
+        std::string error;
+        ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+        ASSERT_TRUE(session.GetHost().Services().InjectedFailureHit());
+        macroBefore = Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript);
+        ui.ClearEvents();
+    }
+
+    std::string macroBefore;
+};
+
+TEST_F(SaveCommandIncompleteType, IsOfferedAndTheSaveCollectsItsComponentsAgain)
+{
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+    ASSERT_FALSE(ui.Events().empty());
+    EXPECT_EQ(ui.Events()[0].dialog.items[3].entries, std::vector<std::string>{"Regal-Typ"});
+    ASSERT_EQ(Alerts().size(), 1u);
+    ExpectNote(Alerts()[0], "Das neue eigene Objekt \"Regal-Hoch.qbm\" wird in den "
+                            "Einstellungsdialogen der passenden Objekte verf\xFCgbar sein.");
+    const std::string master = Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript);
+    EXPECT_NE(master.find("pt[1]= \"Regal-Alt\""), std::string::npos) << master;
+    EXPECT_NE(master.find("pt[2]= \"Regal-Hoch\""), std::string::npos) << master;
+}
+
+TEST_F(SaveCommandIncompleteType, IsRefusedWithItsWarningWhenTheComponentsStillCannotBeRead)
+{
+    session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartCount, 1);
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].kind, kDGAlertWarning);
+    EXPECT_EQ(Alerts()[0].title, std::optional<std::string>("Warnung!"));
+    EXPECT_EQ(Alerts()[0].largeText,
+              std::optional<std::string>(
+                  "Die Komponenten dieses Typs konnten nicht alle gelesen werden. Damit im Sammlungs-Macro "
+                  "keine Aufrufe verloren gehen, wurde nichts gesichert. Bitte laden Sie die Bibliothek neu "
+                  "und versuchen Sie es noch einmal."));
+    EXPECT_EQ(Alerts()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(std::ifstream(library.PathOf("Regal-Hoch.qbm")).good());
+    EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript), macroBefore);
+}

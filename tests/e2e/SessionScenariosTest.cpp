@@ -373,6 +373,33 @@ TEST_F(SessionScenarios, ALibraryWithoutContainerTypesIsLeftAsItIsAndTheCommandS
     EXPECT_NE(session.output.find("library parts written: 0 (0 writes)"), std::string::npos);
 }
 
+// The add-on says why it passes a container subtype over in its debug output, which
+// the session shows only when asked for.
+TEST_F(SessionScenarios, DebugLinesExplainWhatIsPassedOverOnlyWhenAskedFor)
+{
+    FixtureLibrary library("ohne-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::vector<std::string> args = {"run", "--addon", e2e::kAddOn, "--library", library.Folder(),
+                                           "--script", "/dev/null"};
+    const KorvanResult quiet = e2e::RunKorvan(args, library.Work());
+    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    EXPECT_EQ(quiet.output.find("[debug]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.errors, "");
+
+    std::vector<std::string> debugArgs = args;
+    debugArgs.push_back("--debug");
+    const KorvanResult debug = e2e::RunKorvan(debugArgs, library.Work());
+    EXPECT_EQ(debug.status, 0) << debug.errors;
+    EXPECT_NE(debug.output.find("'RLPC' 0, 0  (full refresh begins)\n"
+                                "  [debug] Mirelo: container subtype \"Halbfertig-Container\" (#2) passed over: "
+                                "its coll_guid is empty\n"
+                                "  [debug] Mirelo: container subtype \"Verwaist-Container\" (#4) passed over: "
+                                "its coll_guid names no loaded part\n"
+                                "  [add-on] 'RLPC' 1, 0"),
+              std::string::npos)
+        << debug.output;
+}
+
 TEST_F(SessionScenarios, ASessionStoppedAndStartedAgainOnTheSameLibraryWritesNothing)
 {
     FixtureLibrary library("zwei-typen");

@@ -79,6 +79,12 @@ const std::vector<Record>& Records()
                         "h\xF6" "chstens 31 Zeichen haben, damit das Sammlungs-Macro sie aufrufen "
                         "kann. Bitte w\xE4hlen Sie einen k\xFCrzeren Namen!",
                         "Anderen Namen w\xE4hlen"})},
+        {"STRS", 32513, 223,
+         Bytes().Texts({"Warnung!",
+                        "Die Komponenten dieses Typs konnten nicht alle gelesen werden. Damit im "
+                        "Sammlungs-Macro keine Aufrufe verloren gehen, wurde nichts gesichert. Bitte "
+                        "laden Sie die Bibliothek neu und versuchen Sie es noch einmal.",
+                        "OK"})},
         {"STRS", 18000, 40,
          Bytes().Texts({"GER", "FULL", "Hagebutte", "10.0.0", "Mirelo.kvx", "R1"})},
         {"QBDG", 32501, 162,

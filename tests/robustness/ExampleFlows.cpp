@@ -112,6 +112,9 @@ Alert Classify(const KV::AlertView& alert)
     if (is(kDGAlertNote, "Kommentar",
            "Um diese Funktion zu nutzen, m\xFCssen Sie zuerst ein oder mehrere Elemente ausw\xE4hlen."))
         return Alert::NothingSelected;
+    if (alert.kind == kDGAlertWarning && alert.largeText &&
+        alert.largeText->rfind("Die Komponenten dieses Typs konnten nicht alle gelesen werden.", 0) == 0)
+        return Alert::MembersIncomplete;
     return Alert::Other;
 }
 

@@ -32,7 +32,7 @@ const std::string& StartFolder(Flow flow, Library library);
 std::unique_ptr<AddOnRun> StartRun(Flow flow, const LibraryCopy& copy);
 void RunFlow(Flow flow, AddOnRun& run);
 
-enum class Alert { Saved, InternalError, NothingSelected, Other };
+enum class Alert { Saved, InternalError, NothingSelected, MembersIncomplete, Other };
 Alert Classify(const KV::AlertView& alert);
 
 // What a clean run of a flow does to the library.

@@ -216,5 +216,53 @@ INSTANTIATE_TEST_SUITE_P(
                       Sweep{"SaveServices", Flow::Save, Fault::Service, Library::Example}),
     [](const ::testing::TestParamInfo<Sweep>& param) { return std::string(param.param.name); });
 
+// A save into a type whose components the last refresh could not all collect reads
+// them again first. Faults there end in the refusal, with nothing written, or in the
+// save of a clean run: the components read again are the same.
+TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNothing)
+{
+    const Reference& reference = CleanRun(Flow::Save, Library::Example);
+    for (const Fault fault : {Fault::Service, Fault::Vectors, Fault::Memory}) {
+        int64_t k = 1;
+        for (;; ++k) {
+            SCOPED_TRACE("fault " + std::to_string(int(fault)) + " at " + std::to_string(k));
+            LibraryCopy copy(StartFolder(Flow::Save, Library::Example));
+            std::unique_ptr<AddOnRun> run = StartRun(Flow::Save, copy);
+            for (SCollMacroId& entry : run->Manager().collMacros)
+                entry.membersIncomplete = true;
+            const int64_t liveBlocks = KVMemLiveBlocks();
+
+            Arm(fault, run->Host(), k);
+            RunFlow(Flow::Save, *run);
+            const Reached reached = Disarm(fault, run->Host(), k);
+            const Tolerance tolerance = ToleranceFor(fault, reached);
+
+            EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+            EXPECT_FALSE(run->Manager().writingSections);
+            EXPECT_EQ(run->Manager().entriesInUse, 0);
+            // A failing dialog or prompt ends the command silently, like a cancel.
+            const std::vector<KV::AlertView> alerts = run->Alerts();
+            EXPECT_LE(alerts.size(), 1u);
+            const std::set<Alert> allowed = {Alert::Saved, Alert::InternalError, Alert::NothingSelected,
+                                              Alert::MembersIncomplete};
+            const Alert shown = alerts.empty() ? Alert::Other : Classify(alerts[0]);
+            if (!alerts.empty()) {
+                EXPECT_TRUE(allowed.count(shown)) << alerts[0].largeText.value_or("(none)");
+            }
+            const FolderBytes files = ReadFolder(copy.Folder());
+            if (alerts.empty() || shown == Alert::MembersIncomplete) {
+                EXPECT_TRUE(files == reference.before) << "the library changed, and no save was reported";
+            }
+            ExpectNoTornOrStrayFiles(reference, files, tolerance);
+
+            run->WholeLibraryNotification();
+            ExpectRecovered(Flow::Save, reference, ReadFolder(copy.Folder()), tolerance);
+            if (!reached.hit || ::testing::Test::HasFatalFailure())
+                break;
+        }
+        EXPECT_GT(k, 1);
+    }
+}
+
 } // namespace
 } // namespace robustness

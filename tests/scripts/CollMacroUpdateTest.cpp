@@ -95,6 +95,7 @@ protected:
         mirelo::CopyText(entry.typeName, "Container");
         mirelo::CopyText(entry.subtypeUnID, "");
         entry.subtypeIndex = 0;
+        entry.collIndex = host_->Library().FindByFileName(collName);  // as the scan finds it
         EXPECT_TRUE(manager_.collMacros.Append(entry));
         manager_.containerCount = int32_t(manager_.collMacros.Count());
         const int32_t index = manager_.containerCount - 1;
@@ -381,30 +382,59 @@ TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
     EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
 }
 
-// A 2D script the host cannot deliver leaves the parameter and master scripts to judge
-// the macro; when they show it stale, nothing is written, since the template the 2D
-// script may hold would be lost.
-TEST_F(CollMacroUpdate, UnreadableTwoDScriptIsJudgedByTheOtherScripts)
+// Stands in slot 114 for another host: it refuses the next `refusals` section reads,
+// and answers for a section the part does not have (`missing`) with a code of its own.
+struct OtherHostsSectionReads {
+    static inline GetLibPartSectionFn host = nullptr;
+    static inline int refusals = 0;
+    static inline uint32_t missing = 0;
+
+    static int32_t Read(int32_t token, int32_t index, SectionHeader* header, QBHandle* content)
+    {
+        if (refusals > 0) {
+            --refusals;
+            return kErrOutOfMemory;
+        }
+        if (header != nullptr && header->sectType == missing)
+            return int32_t(0x80001234u);
+        return host(token, index, header, content);
+    }
+
+    static void Install()
+    {
+        auto& slot = mirelo::gHostCalls.slots[kSlotGetLibPartSection];
+        host = reinterpret_cast<GetLibPartSectionFn>(slot);
+        slot = reinterpret_cast<kvsdk::HostEntry>(&Read);
+        refusals = 0;
+        missing = 0;
+    }
+};
+
+// A script that may hold the template is asked for again when the host refuses it, so
+// that a one-off failure neither loses the template nor stops the update; a script the
+// host refuses twice is one the macro does not have, whatever code the host gives.
+TEST_F(CollMacroUpdate, RefusedTemplateScriptIsAskedForAgainAndTwoRefusalsMeanNoSuchScript)
 {
     const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
     LoadLibrary();
+    OtherHostsSectionReads::Install();
     const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    // A macro without a 2D script: the template comes from its 3D script.
+    OtherHostsSectionReads::missing = kSect2DScript;
     ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-    const std::vector<uint8_t> written = FileBytes("Sammlung.qbm");
-    host_->Journal().Clear();
+    OtherHostsSectionReads::missing = 0;
+    const std::string header = Header("Sammlung.qbm");
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript), kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
 
-    // The first section read of an update is the 2D script.
-    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
+    // The first section read of an update is the 2D script, which now holds the template.
+    OtherHostsSectionReads::refusals = 1;
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
-    EXPECT_TRUE(host_->Services().InjectedFailureHit());
-
     AddMember(entry, "Tisch.qbm");
-    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
-    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kFailed);
-    host_->Services().FailCall(0);
-    EXPECT_EQ(Writes(), 0u);
-    EXPECT_EQ(FileBytes("Sammlung.qbm"), written);
+    OtherHostsSectionReads::refusals = 1;
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript),
+              kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl") + CallFor("Tisch"));
+    EXPECT_EQ(OtherHostsSectionReads::refusals, 0);
 }
 
 // A section write the host refuses does not stop the others. Only a refused 3D script,

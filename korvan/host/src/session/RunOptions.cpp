@@ -9,6 +9,7 @@ namespace kvhost {
 std::string RunUsage()
 {
     return std::string("usage: korvan run --addon FILE --library DIR... [--plan FILE] [--script FILE]\n"
+           "                  [--debug]\n"
            "\n"
            "Loads the add-on and the library folders, starts the add-on and sends it the\n"
            "whole-library notification, then takes commands from the terminal, or from\n"
@@ -23,6 +24,8 @@ std::string RunUsage()
            "                   a name with blanks in double quotes, \"*\" selects the element\n"
            "  --script FILE    run unattended: the file's commands in order, its answers\n"
            "                   for the questions the add-on asks\n"
+           "  --debug          show the debug output of the add-on and the platform in the\n"
+           "                   session, each line after \"[debug]\" (without it, none)\n"
            "\n"
            "commands, one a line (blank lines and lines starting with # are skipped;\n"
            "a script's answers come before the command that asks):\n") +
@@ -63,6 +66,8 @@ bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* er
         } else if (std::strcmp(arg, "--script") == 0) {
             if (!value(&options->script))
                 return false;
+        } else if (std::strcmp(arg, "--debug") == 0) {
+            options->debug = true;
         } else {
             *error = std::string("unknown argument '") + arg + "'";
             return false;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/part/FileNames.h"
@@ -47,6 +48,18 @@ void Session::PrintEvents()
     events_.Print(host_, out_);
 }
 
+void Session::ShowDebugLine(const char* text, void* session)
+{
+    if (session == nullptr)
+        return;
+    // In its place among what the host did, which is printed up to now first.
+    Session& self = *static_cast<Session*>(session);
+    self.PrintEvents();
+    std::istringstream lines(CHCp1252ToUtf8(text));
+    for (std::string line; std::getline(lines, line);)
+        self.out_ << "  [debug] " << line << "\n";
+}
+
 bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
 {
     std::string error;
@@ -67,6 +80,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         return false;
     }
     scripted_ = scripted;
+    DBSetSink(&Session::ShowDebugLine, options.debug ? this : nullptr);
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
@@ -120,6 +134,7 @@ void Session::Finish()
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
     addOn_.reset();
+    DBSetSink(nullptr, nullptr);
     KV::SetUiDriver(nullptr);
     if (!started_)
         return;

@@ -51,6 +51,9 @@ public:
 
 private:
     void PrintEvents();
+    // The debug output's sink for the length of the session (context: the session, or
+    // null to drop it).
+    static void ShowDebugLine(const char* text, void* session);
     void PrintSelection();
     Outcome RunMenuCommand(std::string* error);
 
