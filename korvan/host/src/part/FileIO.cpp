@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/TestHooks.h"
 

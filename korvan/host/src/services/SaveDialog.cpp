@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "kvhost/library/LibraryPart.h"
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
