@@ -2,17 +2,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "kvplatform/IO.h"
 
 namespace IO {
 namespace {
 
-// A file nobody may write (no write bit for owner, group or others) counts as
-// protected even where the system would let root write it; otherwise the system's
-// answer for this process decides.
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file or folder nobody may write (no write bit for owner, group or others) counts
+// as protected even where the system would let root write it; otherwise the system's
+// answer for this process decides. A file is rewritten through a temporary file
+// beside it, so its folder must take new files too.
 bool MayWrite(const std::string& path, const struct stat& info)
 {
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+    if ((info.st_mode & kAnyWriteBit) == 0 || access(path.c_str(), W_OK) != 0)
+        return false;
+    const std::string folder = FolderOf(path);
+    struct stat folderInfo;
+    return stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & kAnyWriteBit) != 0 &&
+           access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace
