@@ -56,6 +56,13 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
             return false;
         }
     }
+    std::vector<std::string> lockNotes;
+    if (!locks_.Take(options.libraries, &error, &lockNotes)) {
+        err_ << "korvan run: " << error << "\n";
+        return false;
+    }
+    for (const std::string& note : lockNotes)
+        err_ << "warning: " << note << "\n";
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -117,6 +124,7 @@ void Session::Finish()
     host_.SetMenuHandler(0, nullptr);
     addOn_.reset();
     KV::SetUiDriver(nullptr);
+    locks_.Release();  // the add-on is gone: nothing of this session writes any more
     if (!started_)
         return;
     if (scripted_ && scripted_->AnswersLeft() > 0)
