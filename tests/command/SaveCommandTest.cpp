@@ -66,8 +66,9 @@ protected:
 
     void Start(const char* plan = kPlan)
     {
-        const std::string planPath = library.Folder() + "/../" + "Plan-" +
-                                     std::to_string(reinterpret_cast<uintptr_t>(this)) + ".plan";
+        // Beside the library folder, named after it: test processes that run side by side
+        // may hold the fixture at the same address, never the same folder.
+        const std::string planPath = library.Folder() + ".plan";
         std::ofstream(planPath) << plan;
         planFile = planPath;
         kvhost::RunOptions options;

@@ -20,7 +20,8 @@ fs::path RealLocation(const fs::path& path)
 
 bool Holds(const fs::path& folder, const fs::path& path)
 {
-    auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    // A folder named with a trailing "/" ends in an empty element.
+    const auto inFolder = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first;
     return inFolder == folder.end() || (inFolder->empty() && std::next(inFolder) == folder.end());
 }
 

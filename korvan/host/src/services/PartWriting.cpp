@@ -24,7 +24,8 @@ bool IsWriteProtectedFile(const std::string& path)
 
 namespace {
 
-// Creates the missing folders above `path`; `created` lists them, the deepest first.
+// Creates `folder` and whatever is missing above it; `created` lists the folders made,
+// the deepest first.
 void CreateFolders(const fs::path& folder, std::vector<fs::path>* created)
 {
     std::error_code ec;

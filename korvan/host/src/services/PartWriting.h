@@ -9,7 +9,8 @@
 
 namespace kvhost::services {
 
-// True when a file exists at `path` and is write-protected.
+// True when a file exists at `path` and is write-protected, by its own permissions or
+// because its folder takes no new file (IO::File).
 bool IsWriteProtectedFile(const std::string& path);
 
 // Writes `file` at `path` (UTF-8) through a temporary file renamed into place, then
