@@ -386,4 +386,26 @@ TEST_F(WritesTest, ARefusedWriteIsNotedWithTheFileAndTheSystemsReasonAndLeavesNo
     EXPECT_EQ(host.Journal().refusals.size(), 3u);
 }
 
+TEST_F(WritesTest, AFolderThatTakesNoNewFileTakesNoPartNewOrOld)
+{
+    // Also for root, who may write in it: its author means it.
+    fs::create_directory(library.PathOf("Fest"));
+    const std::string inside = library.Add(PartSpec("Fest/Alt.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
+    host.ReloadLibrary();
+    const int32_t old = host.Library().FindByFileName("Alt.qbm");
+    ASSERT_EQ(chmod(library.PathOf("Fest").c_str(), 0555), 0);
+    const int32_t count = calls.Count();
+
+    EXPECT_NE(CreateAt(library.PathOf("Fest/Neu.qbm"), "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), library.PathOf("Fest/Neu.qbm") + ": write-protected");
+    EXPECT_NE(CreateAt(library.PathOf("Fest/Unter/Neu.qbm"), "neu\n"), 0);
+    EXPECT_NE(calls.UpdateSection(old, kvsdk::kSect2DScript, "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), inside + ": write-protected");
+    ASSERT_EQ(chmod(library.PathOf("Fest").c_str(), 0755), 0);
+
+    EXPECT_EQ(calls.Count(), count);
+    EXPECT_EQ(std::distance(fs::directory_iterator(library.PathOf("Fest")), fs::directory_iterator()), 1);
+    EXPECT_EQ(calls.SectionText(old, kvsdk::kSect2DScript), "alt\n");
+}
+
 } // namespace

@@ -130,9 +130,13 @@ TEST_F(FileTest, AFileInAFolderThatTakesNoNewFileIsProtected)
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
         EXPECT_TRUE(isProtected);
         EXPECT_FALSE(file.IsWriteable());
+        EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
     }
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     EXPECT_TRUE(IO::File(location, IO::File::Fail).IsWriteable());
+    EXPECT_TRUE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
+    EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath((dir_ / "fehlt").string())));
+    EXPECT_FALSE(IO::IsFolderWriteable(location)) << "a file is no folder";
 }
 
 TEST_F(FileTest, MissingFile)

@@ -15,8 +15,13 @@ using namespace kvsdk;
 bool IsWriteProtectedFile(const std::string& path)
 {
     std::error_code ec;
-    if (!fs::exists(path, ec))
-        return false;
+    if (!fs::exists(path, ec)) {
+        // The folder that would take it, or the nearest above it that exists.
+        fs::path folder = fs::path(path).parent_path();
+        while (!fs::exists(folder, ec) && folder.has_relative_path())
+            folder = folder.parent_path();
+        return !IO::IsFolderWriteable(IO::Location::FromPath(folder.string()));
+    }
     IO::File file(IO::Location::FromPath(path), IO::File::Fail);
     bool isProtected = false;
     return file.IsWriteProtected(&isProtected) == 0 && isProtected;

@@ -9,8 +9,10 @@
 
 namespace kvhost::services {
 
-// True when a file exists at `path` and is write-protected, by its own permissions or
-// because its folder takes no new file (IO::File).
+// True when the file at `path` is write-protected, by its own permissions or because
+// its folder takes no new file (IO::File); for a file not there yet, when the folder
+// that would take it takes no new file. So a save into such a folder is refused whole,
+// not left half done when the part is written a second time.
 bool IsWriteProtectedFile(const std::string& path);
 
 // Writes `file` at `path` (UTF-8) through a temporary file renamed into place, then

@@ -68,4 +68,9 @@ private:
     Location location_;
 };
 
+// Whether a new file can be made in the folder at `folder`: it has a write permission
+// bit (a folder nobody may write is protected also for root) and the system lets this
+// process write in it.
+bool IsFolderWriteable(const Location& folder);
+
 } // namespace IO

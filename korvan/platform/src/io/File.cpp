@@ -19,21 +19,25 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A file or folder nobody may write (no write bit for owner, group or others) counts
-// as protected even where the system would let root write it; otherwise the system's
+// A file nobody may write (no write bit for owner, group or others) counts as
+// protected even where the system would let root write it; otherwise the system's
 // answer for this process decides. A file is rewritten through a temporary file
 // beside it, so its folder must take new files too.
 bool MayWrite(const std::string& path, const struct stat& info)
 {
-    if ((info.st_mode & kAnyWriteBit) == 0 || access(path.c_str(), W_OK) != 0)
-        return false;
-    const std::string folder = FolderOf(path);
-    struct stat folderInfo;
-    return stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & kAnyWriteBit) != 0 &&
-           access(folder.c_str(), W_OK | X_OK) == 0;
+    return (info.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0 &&
+           IsFolderWriteable(Location::FromPath(FolderOf(path)));
 }
 
 } // namespace
+
+bool IsFolderWriteable(const Location& folder)
+{
+    struct stat info;
+    const std::string path = folder.IsEmpty() ? "." : folder.GetPath();
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0 &&
+           access(path.c_str(), W_OK | X_OK) == 0;
+}
 
 File::File(const Location& location, OnNotFound mode) : location_(location)
 {
