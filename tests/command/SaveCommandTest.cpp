@@ -2,6 +2,7 @@
 // scripted user, on a small library of part files.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -367,12 +368,29 @@ TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
     EXPECT_EQ(session.GetHost().Library().FindByFileName("Ein-sehr-langer-Komponentenname.qbm"), 0);
 }
 
-TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
+// What makes the collection macro read-only: its own file, or its folder, in which
+// the host can make no temporary file to replace it.
+struct ReadOnlyPlace {
+    const char* name;
+    bool folder;
+};
+
+void PrintTo(const ReadOnlyPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+class SaveCommandReadOnlyMacro : public SaveCommand, public ::testing::WithParamInterface<ReadOnlyPlace> {};
+
+TEST_P(SaveCommandReadOnlyMacro, GivesTheWarningAndTheComponentStillExists)
 {
     AddShelfType();
-    ASSERT_EQ(chmod(shelfMacroPath.c_str(), 0444), 0);
+    std::filesystem::create_directory(library.PathOf("Neu"));  // where the component goes
+    const std::string readOnly = GetParam().folder ? library.Folder() : shelfMacroPath;
+    ASSERT_EQ(chmod(readOnly.c_str(), GetParam().folder ? 0555 : 0444), 0);
     Start();
-    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+    Menu({"click Ausw\xC3\xA4hlen", "name Neu/Regal-Hoch.qbm", "button 1"});
+    ASSERT_EQ(chmod(readOnly.c_str(), GetParam().folder ? 0755 : 0644), 0);
 
     const auto alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -382,9 +400,13 @@ TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
               std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
                                          "\"Regal-Sammlung.qbm\""));
     EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
-    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+    EXPECT_EQ(ReadPart("Neu/Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
     EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSect2DScript), kShelfMacro2D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SaveCommandReadOnlyMacro,
+                         ::testing::Values(ReadOnlyPlace{"File", false}, ReadOnlyPlace{"Folder", true}),
+                         [](const ::testing::TestParamInfo<ReadOnlyPlace>& place) { return place.param.name; });
 
 struct HostFailure {
     const char* name;

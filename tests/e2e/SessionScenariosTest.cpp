@@ -10,6 +10,7 @@
 #include "FixtureLibrary.h"
 #include "KorvanProcess.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/library/LibraryLock.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ protected:
         result.errors = korvan.Errors();
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.output.find("were not asked for"), std::string::npos) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(library.PathOf(kvhost::LibraryLocks::kFileName)))
+            << "the session's lock outlives it";
         return result;
     }
 
@@ -412,6 +415,47 @@ TEST_F(SessionScenarios, ASessionStoppedAndStartedAgainOnTheSameLibraryWritesNot
     EXPECT_EQ(library.Files(), afterFirst);
     EXPECT_NE(second.output.find("'RLPC' 1, 0  (refresh done, nothing modified)"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("library parts written: 0 (0 writes)"), std::string::npos) << second.output;
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// A session holds its library folder from start to end: a second session on it is
+// refused before it reads the library (so it cannot rewrite a collection macro from a
+// catalogue that misses the first one's saves), and the lock of a killed session is
+// taken over by the next.
+TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAndAKilledOnesLockIsTakenOver)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
+    const std::string otherWork = library.Work() + "/zweite";
+    std::filesystem::create_directory(otherWork);
+    const std::vector<std::string> secondSession = {"run", "--addon", e2e::kAddOn, "--library", library.Folder(),
+                                                    "--script", "/dev/null"};
+
+    Run(library, {{"", [&] {
+                       const Snapshot during = library.Files();
+                       const KorvanResult second = e2e::RunKorvan(secondSession, otherWork);
+                       EXPECT_EQ(second.status, 1);
+                       EXPECT_NE(second.errors.find("korvan run: library folder '" + library.Folder() +
+                                                    "' is in use by another korvan session (process "),
+                                 std::string::npos)
+                           << second.errors;
+                       EXPECT_EQ(second.output.find("StartAddOn"), std::string::npos) << second.output;
+                       EXPECT_EQ(library.Files(), during);
+                       EXPECT_TRUE(std::filesystem::exists(lock));
+                   }},
+                  {SaveCabinet("Neu/Eckschrank") + "answer button 1\nmenu\n", nullptr}});
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+
+    {
+        std::vector<std::string> waiting = secondSession;
+        waiting.back() = "/dev/stdin";  // waits for its commands
+        e2e::KorvanProcess killed(waiting, otherWork);
+        ASSERT_TRUE(killed.WaitForOutput("StartAddOn: ", 1)) << killed.Errors();
+    }  // ends it with SIGKILL: its lock file stays behind
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    const KorvanResult next = Run(library, {});
+    EXPECT_NE(next.errors.find("took over the session lock of process "), std::string::npos) << next.errors;
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
 

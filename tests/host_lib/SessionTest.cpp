@@ -1,10 +1,12 @@
 // A `korvan run` session of the add-on module on the example library.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
 #include "TestLibrary.h"
+#include "kvhost/part/TestHooks.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
 
@@ -67,6 +69,22 @@ TEST_F(SessionTest, StartUpSendsTheWholeLibraryNotificationAndASavedSelectionBec
     EXPECT_NE(out.str().find("#" + std::to_string(saved->index) + " Mein Regal.qbm  added"), std::string::npos)
         << out.str();
     EXPECT_EQ(answers.AnswersLeft(), 0u);
+}
+
+TEST_F(SessionTest, ASaveOnAFullDiskPrintsTheFileAndTheSystemsReasonAndLeavesNoPart)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    kvhost::SetWriteFaultHook([](const std::string&) { return ENOSPC; });
+    Run({"select \"Seitenwand links\"", "answer select Regal-Container", "answer click Auswählen",
+         "answer name Mein Regal", "answer button 1", "menu"});
+    kvhost::SetWriteFaultHook(nullptr);
+
+    EXPECT_NE(out.str().find("  [host] 'SAVE' wrote nothing: " + library.PathOf("Mein Regal.qbm") +
+                             ": cannot write (No space left on device)\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(session.GetHost().Library().FindByFileName("Mein Regal.qbm"), 0);
+    EXPECT_FALSE(std::filesystem::exists(library.PathOf("Mein Regal.qbm")));
 }
 
 TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)

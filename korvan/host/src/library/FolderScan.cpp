@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
 

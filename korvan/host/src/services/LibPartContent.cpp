@@ -2,7 +2,7 @@
 #include "services/Services.h"
 
 #include "kvhost/library/NewPartContent.h"
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvhost/part/ParamRecords.h"
 #include "services/HandleContent.h"
 #include "services/Serve.h"

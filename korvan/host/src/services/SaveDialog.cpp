@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "kvhost/library/LibraryPart.h"
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"

@@ -35,18 +35,25 @@ void LibraryEventPrinter::Print(const Host& host, std::ostream& out)
 {
     const HostJournal& journal = host.Journal();
     for (;;) {
-        // The oldest entry not printed yet, of the three kinds.
+        // The oldest entry not printed yet, of the four kinds.
         int64_t request = requests_ < journal.libraryRequests.size() ? journal.libraryRequests[requests_].sequence : -1;
         int64_t note = notifications_ < journal.notifications.size() ? journal.notifications[notifications_].sequence : -1;
         int64_t write = writes_ < journal.writes.size() ? journal.writes[writes_].sequence : -1;
-        auto older = [](int64_t a, int64_t b) { return a >= 0 && (b < 0 || a < b); };
-        if (older(request, note) && older(request, write)) {
+        int64_t refusal = refusals_ < journal.refusals.size() ? journal.refusals[refusals_].sequence : -1;
+        int64_t next = -1;
+        for (int64_t sequence : {request, note, write, refusal}) {
+            if (sequence >= 0 && (next < 0 || sequence < next))
+                next = sequence;
+        }
+        if (next < 0)
+            return;
+        if (next == request) {
             const LibraryRequestCall& call = journal.libraryRequests[requests_++];
             out << "  [add-on] 'RLPC' " << call.phase << ", " << call.modified
                 << (call.phase == 0 ? "  (full refresh begins)\n"
                                     : call.modified ? "  (refresh done, library modified)\n"
                                                     : "  (refresh done, nothing modified)\n");
-        } else if (older(note, write)) {
+        } else if (next == note) {
             const NotificationSent& sent = journal.notifications[notifications_++];
             out << "  [host] notification: ";
             if (sent.param == 0) {
@@ -56,12 +63,13 @@ void LibraryEventPrinter::Print(const Host& host, std::ostream& out)
                 out << "part #" << sent.param << (part ? " " + CHCp1252ToUtf8(part->fileName) : std::string());
             }
             out << (sent.slot ? ", from inside " + ServiceName(sent.slot) : std::string()) << "\n";
-        } else if (write >= 0) {
+        } else if (next == write) {
             const PartWritten& written = journal.writes[writes_++];
             out << "  [host] " << ServiceName(written.slot) << " wrote #" << written.index << " "
                 << CHCp1252ToUtf8(written.fileName) << (written.added ? " (new part)" : " (replaced)") << "\n";
         } else {
-            return;
+            const WriteRefused& refused = journal.refusals[refusals_++];
+            out << "  [host] " << ServiceName(refused.slot) << " wrote nothing: " << refused.message << "\n";
         }
     }
 }

@@ -70,6 +70,13 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
             return false;
         }
     }
+    std::vector<std::string> lockNotes;
+    if (!locks_.Take(options.libraries, &error, &lockNotes)) {
+        err_ << "korvan run: " << error << "\n";
+        return false;
+    }
+    for (const std::string& note : lockNotes)
+        err_ << "warning: " << note << "\n";
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -136,6 +143,7 @@ void Session::Finish()
     addOn_.reset();
     DBSetSink(nullptr, nullptr);
     KV::SetUiDriver(nullptr);
+    locks_.Release();  // the add-on is gone: nothing of this session writes any more
     if (!started_)
         return;
     if (scripted_ && scripted_->AnswersLeft() > 0)

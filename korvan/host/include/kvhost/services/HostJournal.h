@@ -1,5 +1,5 @@
 // What the host saw during a session: the add-on's 'RLPC' requests, the notifications
-// the host sent and the library parts its services wrote.
+// the host sent, the library parts its services wrote and the writes they refused.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,18 @@ struct PartWritten {
     std::string path;      // UTF-8
 };
 
+struct WriteRefused {
+    int64_t sequence = 0;
+    int slot = 0;          // the service that refused it
+    std::string message;   // "<file>: <reason>", the file in UTF-8
+};
+
 struct HostJournal {
     std::vector<LibraryRequestCall> libraryRequests;
     bool libraryModified = false;   // some 'RLPC' after a refresh reported a change
     std::vector<NotificationSent> notifications;
     std::vector<PartWritten> writes;
+    std::vector<WriteRefused> refusals;
     int32_t overwriteAnnouncements = 0;  // 'OWLP' requests
 
     int64_t lastSequence = 0;

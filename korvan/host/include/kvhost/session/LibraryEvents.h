@@ -1,5 +1,6 @@
 // Prints what the host's journal gained since the last print: notifications sent,
-// parts written, the add-on's 'RLPC' requests, in the order they happened.
+// parts written and writes refused, the add-on's 'RLPC' requests, in the order they
+// happened.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ public:
     void Print(const Host& host, std::ostream& out);
 
 private:
-    size_t requests_ = 0, notifications_ = 0, writes_ = 0;
+    size_t requests_ = 0, notifications_ = 0, writes_ = 0, refusals_ = 0;
 };
 
 } // namespace kvhost

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "kvhost/library/LibraryLock.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvhost/services/Host.h"
 #include "kvhost/session/EchoingUiDriver.h"
@@ -35,7 +36,8 @@ public:
 
     // `answering` answers the add-on's questions; `scripted` is it when the answers
     // come from a script. False, with a message naming the file and the problem on
-    // the error stream, when the add-on, a library folder or the plan cannot be used.
+    // the error stream, when the add-on, a library folder or the plan cannot be used,
+    // or another session holds a library folder (LibraryLocks).
     bool Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted);
 
     enum class Outcome { Continue, Quit, Failed };
@@ -59,6 +61,7 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
+    LibraryLocks locks_;  // held from the start to the end of the session
     Host host_;
     std::unique_ptr<LoadedAddOn> addOn_;
     std::unique_ptr<EchoingUiDriver> ui_;
