@@ -75,6 +75,13 @@ bool NameIs(const ParamRecord& record, int cachedName)
     return CHCompareTexts(record.name, -1, GetCachedString(cachedName), -1, kCHIgnoreCase, 0) == 0;
 }
 
+// A size goes only into a length: any other kind holds its value (a text, perhaps in
+// a handle) where a real would overwrite it.
+bool IsLength(const ParamRecord& record)
+{
+    return record.valueKind == kvsdk::kValueReal;
+}
+
 // The records of a list the host returned: never more than its handle holds.
 int32_t RecordCount(QBHandle list, int32_t reported)
 {
@@ -164,7 +171,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                 const int32_t n = RecordCount(saved.handle, count);
                 for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
                     const ParamRecord& param = Records(saved.handle)[i];
-                    if (NameIs(param, kCachedZzyzx)) {
+                    if (NameIs(param, kCachedZzyzx) && IsLength(param)) {
                         zzyzx = param.value.real;
                         haveZzyzx = true;
                     }
@@ -182,7 +189,8 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                 for (int32_t i = 0; i < n; ++i) {
                     ParamRecord& param = Records(params.handle)[i];
                     if (NameIs(param, kCachedZzyzx)) {
-                        if (haveZzyzx)  // without a value of its own the container's stays
+                        // without a value of its own, or not a length, the container's stays
+                        if (haveZzyzx && IsLength(param))
                             param.value.real = zzyzx;
                     } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
                         EmptyText(param);  // the component names no collection macro itself

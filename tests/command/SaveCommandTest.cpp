@@ -381,6 +381,68 @@ TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
     EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSect2DScript), kShelfMacro2D);
 }
 
+// A container type whose dimensions are not all lengths: the selection's size goes
+// only into parameters of the length kind; any other keeps the container type's value,
+// whether the host holds it in the record or, when it is long, in a handle.
+struct Dimension {
+    const char* name;
+    std::optional<std::string> text;  // none: a length
+    double selection;                 // the size of the plan's selected shelf
+};
+
+struct Dimensions {
+    const char* name;
+    std::vector<Dimension> params;
+};
+
+void PrintTo(const Dimensions& dimensions, std::ostream* out)
+{
+    *out << dimensions.name;
+}
+
+class SaveCommandDimensions : public SaveCommand, public ::testing::WithParamInterface<Dimensions> {};
+
+TEST_P(SaveCommandDimensions, GoOnlyIntoLengthsAnyOtherKindKeepsTheContainerTypesValue)
+{
+    PartSpec macro("Regal-Sammlung.qbm");
+    library.Add(macro);
+    PartSpec type("Regal-Typ.qbm");
+    type.Parent(kvtest::TemplateUnID());
+    for (const Dimension& dimension : GetParam().params) {
+        if (dimension.text)
+            type.Text(dimension.name, *dimension.text);
+        else
+            type.Length(dimension.name, 1.0);
+    }
+    type.Text("coll_guid", macro.UnIDText()).Text("coll_name", "Regal-Sammlung.qbm");
+    library.Add(type);
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].kind, kDGAlertNote);
+    const auto params = Params(ReadPart("Regal-Hoch.qbm"));
+    for (const Dimension& dimension : GetParam().params) {
+        SCOPED_TRACE(dimension.name);
+        const PartParam* param = Param(params, dimension.name);
+        ASSERT_NE(param, nullptr);
+        if (dimension.text) {
+            EXPECT_EQ(param->Kind(), kvhost::kParamText);
+            EXPECT_EQ(param->text, *dimension.text);
+        } else {
+            EXPECT_DOUBLE_EQ(param->length, dimension.selection);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveCommandDimensions,
+    ::testing::Values(Dimensions{"LongTextHeight", {{"A", "breit", 0}, {"B", std::nullopt, 0.40},
+                                                    {"ZZYZX", std::string(300, 'h'), 0}}},
+                      Dimensions{"ShortTextHeight", {{"A", std::nullopt, 0.80}, {"B", "tief", 0},
+                                                     {"ZZYZX", "hoch", 0}}}),
+    [](const ::testing::TestParamInfo<Dimensions>& param) { return std::string(param.param.name); });
+
 struct HostFailure {
     const char* name;
     int slot;
