@@ -473,6 +473,9 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
     EXPECT_EQ(alerts[0].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
     EXPECT_EQ(alerts[0].smallText, std::optional<std::string>("Mirelo Add-On beendet."));
     EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+    // What the host saved stays as it saved it: no component, least of all one
+    // without the container type's parameters.
+    EXPECT_NE(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
 
     // With the flags clear, the next refresh brings the macro up to date again.
     library.Add(PartSpec("Regal-Neu.qbm").Parent(shelfTypeId));
@@ -485,10 +488,14 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
 INSTANTIATE_TEST_SUITE_P(
     Services, SaveCommandHostFailure,
     // The name prompt searches first; then the save looks up the part the host saved,
-    // and reads its 2D and 3D scripts.
+    // and reads its 2D and 3D scripts, its parameters and the container type's, which
+    // become the component's parameter section.
     ::testing::Values(HostFailure{"SearchForTheSavedPart", kvsdk::kSlotSearchLibPart, 2},
                       HostFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1},
-                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2}),
+                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2},
+                      HostFailure{"ReadTheContainerTypesParams", kvsdk::kSlotGetLibPartParams, 2},
+                      HostFailure{"BuildTheParamSection", kvsdk::kSlotBuildParamSection, 1},
+                      HostFailure{"AddTheParamSection", kvsdk::kSlotAddLibPartSection, 1}),
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
 
 } // namespace
