@@ -2,7 +2,9 @@
 // scripted user, on a small library of part files.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,20 @@ protected:
             if (param.name == name)
                 return &param;
         return nullptr;
+    }
+
+    // Every part file of the library with its bytes.
+    using FolderState = std::map<std::string, std::vector<uint8_t>>;
+    FolderState Files() const
+    {
+        FolderState files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(library.Folder())) {
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (entry.is_regular_file() && kvhost::ReadWholeFile(entry.path().string(), &bytes, &error))
+                files[entry.path().string()] = bytes;
+        }
+        return files;
     }
 
     kvtest::TestLibrary library;
@@ -360,6 +376,37 @@ TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
     EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
     EXPECT_EQ(session.GetHost().Library().FindByFileName("Ein-sehr-langer-Komponentenname.qbm"), 0);
+}
+
+// The very file of a part the add-on itself needs is not offered for replacing: any
+// component type, any collection macro, the template (here a copy in the library
+// folder; the embedded one has no file and its name is in use). The warning comes
+// instead, nothing is written, and the save dialog asks again.
+TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
+{
+    AddShelfType();
+    AddCupboardType();
+    library.Add(PartSpec("Mirelo-Vorlage.qbm").Identity(kvtest::TemplateUnID()));
+    Start();
+    const FolderState before = Files();
+    for (const char* name : {"Regal-Typ", "Schrank-Typ.qbm", "Regal-Sammlung", "Schrank-Sammlung.qbm",
+                             "Mirelo-Vorlage.qbm"}) {
+        SCOPED_TRACE(name);
+        ui.ClearEvents();
+        Menu({"click Ausw\xC3\xA4hlen", std::string("name ") + name, "button 1", "cancel"});
+        const auto alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+        EXPECT_EQ(alerts[0].title, std::optional<std::string>("Warnung!"));
+        EXPECT_EQ(alerts[0].largeText,
+                  std::optional<std::string>("Dieses Bibliothekselement ist ein Container Subtype, ein "
+                                             "Sammlungs-Macro oder die Vorlage des Mirelo Add-Ons und kann "
+                                             "nicht durch eine eigene Komponente ersetzt werden. Bitte "
+                                             "w\xE4hlen Sie einen anderen Namen!"));
+        EXPECT_EQ(alerts[0].smallText, std::nullopt);
+        EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+        EXPECT_TRUE(Files() == before) << "a part the add-on needs was written";
+    }
 }
 
 TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
