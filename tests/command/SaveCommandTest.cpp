@@ -490,6 +490,43 @@ INSTANTIATE_TEST_SUITE_P(
                                                      {"ZZYZX", "hoch", 0}}}),
     [](const ::testing::TestParamInfo<Dimensions>& param) { return std::string(param.param.name); });
 
+// The host does not store the collection macro's new scripts (a folder it may not
+// write, a full disk; or it answers the write as done and does not do it): the
+// component exists, but the save says the macro was not written, not that the
+// component is available. The next refresh without the fault writes the macro.
+class SaveCommandMacroNotStored : public SaveCommand, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(SaveCommandMacroNotStored, GivesTheWarningNotTheSuccessNote)
+{
+    AddShelfType();
+    Start();
+    // The macro's second write, its master script, is the first that changes it: the
+    // start-up refresh left its parameter script as the update writes it again.
+    session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotUpdateLibPartSection, 2, GetParam());
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+    EXPECT_EQ(alerts[0].largeText,
+              std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
+                                         "\"Regal-Sammlung.qbm\""));
+    EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+
+    std::string error;
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAnswers, SaveCommandMacroNotStored,
+                         ::testing::Values(int32_t(kvsdk::kErrWriteFailed), int32_t(0)),
+                         [](const ::testing::TestParamInfo<int32_t>& param) {
+                             return std::string(param.param == 0 ? "AnsweredAsWritten" : "Refused");
+                         });
+
 struct HostFailure {
     const char* name;
     int slot;

@@ -407,51 +407,153 @@ TEST_F(CollMacroUpdate, UnreadableTwoDScriptIsJudgedByTheOtherScripts)
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
 }
 
-// A section write the host refuses does not stop the others. Only a refused 3D script,
-// which no update compares, keeps the 2D script from being written, so that the next
-// update sees the macro stale and writes everything again.
-TEST_F(CollMacroUpdate, RefusedSectionWriteLeavesTheMacroForTheNextUpdateToMend)
+// Every write is judged by reading the section back. A section the host does not
+// store (refused, or answered as written and not written) makes the update fail as one
+// that cannot overwrite its macro, and leaves the macro stale for the next update to
+// mend: with members, the 2D script waits for the 3D script; without, the master
+// script is written last and only after the other three.
+TEST_F(CollMacroUpdate, SectionTheHostDoesNotStoreFailsTheUpdateAndTheNextOneMendsIt)
 {
     struct Case {
-        const char* refused;
-        int64_t write;  // the sections are written parameter, master, 3D, 2D script
-        size_t written;
+        bool members;
+        int64_t write;   // with members: parameter, master, 3D, 2D script; without: parameter, 3D, 2D, master
+        size_t written;  // the writes that reached the file
     };
-    // The author's old parameter and master scripts lack the generated texts, so
-    // a refused one of them still shows the macro stale.
     const Case cases[] = {
-        {"parameter script", 1, 3},
-        {"master script", 2, 3},
-        {"3D script", 3, 2},
-        {"2D script", 4, 3},
+        {true, 1, 3}, {true, 2, 3}, {true, 3, 2}, {true, 4, 3},
+        {false, 1, 2}, {false, 2, 2}, {false, 3, 2}, {false, 4, 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.refused);
-        const std::string fileName = std::string("Sammlung ") + std::to_string(c.write) + ".qbm";
-        const std::string guid = WriteMacro(fileName, kAuthorsMacro);
-        host_ = std::make_unique<kvhost::Host>();
-        mirelo::gHostCalls = host_->CallTable();
-        mirelo::gToken = host_->Token();
-        LoadLibrary();
-        manager_.collMacros.Clear();
-        const int32_t entry = AddEntry(fileName, guid, {"Stuhl.qbm"});
+    const int32_t answers[] = {kErrWriteFailed, 0};  // refused; answered as written
+    for (const int32_t answer : answers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.members ? "with" : "without") + " members, write " +
+                         std::to_string(c.write) + (answer == 0 ? ", answered as written" : ", refused"));
+            const std::string fileName = "Sammlung " + std::to_string(c.members) + std::to_string(c.write) +
+                                         std::to_string(answer == 0) + ".qbm";
+            const std::string guid = WriteMacro(fileName, kAuthorsMacro);
+            host_ = std::make_unique<kvhost::Host>();
+            mirelo::gHostCalls = host_->CallTable();
+            mirelo::gToken = host_->Token();
+            LoadLibrary();
+            manager_.collMacros.Clear();
+            manager_.libraryModified = false;
+            const int32_t entry = AddEntry(fileName, guid);
+            if (c.members)
+                AddMember(entry, "Stuhl.qbm");
+            auto update = [&] {
+                return c.members ? manager_.UpdateCollMacro(entry)
+                                 : (manager_.UpdateEmptyCollMacro(entry) ? CCollMacroManager::kWritten
+                                                                         : CCollMacroManager::kCannotOverwrite);
+            };
 
-        host_->Services().FailCallOfSlot(kSlotUpdateLibPartSection, c.write);
-        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-        EXPECT_TRUE(host_->Services().InjectedFailureHit());
-        host_->Services().FailCall(0);
-        EXPECT_EQ(Writes(), c.written);
+            host_->Services().FailCallOfSlot(kSlotUpdateLibPartSection, c.write, answer);
+            EXPECT_EQ(update(), CCollMacroManager::kCannotOverwrite);
+            EXPECT_TRUE(host_->Services().InjectedFailureHit());
+            host_->Services().FailCall(0);
+            EXPECT_EQ(Writes(), c.written);
+            EXPECT_TRUE(manager_.libraryModified) << "sections were written";
 
-        host_->Journal().Clear();
-        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-        const std::string header = Header(fileName);
-        ExpectScripts(fileName, header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
-                      kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+            host_->Journal().Clear();
+            EXPECT_EQ(update(), CCollMacroManager::kWritten);
+            EXPECT_GT(Writes(), 0u) << "the macro was left up to date in part only";
+            const std::string header = Header(fileName);
+            if (c.members)
+                ExpectScripts(fileName, header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                              kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+            else
+                ExpectScripts(fileName, header + kEndText, header + "\ndim pt[1]\npt[1]= \"\"\n",
+                              kTemplateBlock + "\n" + header);
+        }
     }
 }
 
+// The host stores nothing at all (a folder it may not write, a full disk): the refresh
+// warns once, with its cannot-overwrite warning, and reports the library unchanged. A
+// later refresh with the fault gone writes the macro and reports it.
+int32_t StoreNothing(int32_t, int32_t, SectionHeader*, QBHandle)
+{
+    return kErrWriteFailed;
+}
+
+int32_t AnswerWrittenStoreNothing(int32_t, int32_t, SectionHeader*, QBHandle)
+{
+    return 0;
+}
+
+TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChange)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    const kvtest::PartSpec container =
+        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
+    library_.Add(container);
+    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
+    LoadLibrary();
+    std::string error;
+    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+    mirelo::gManager = &manager_;
+    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    const std::vector<uint8_t> before = FileBytes("Sammlung.qbm");
+    const kvsdk::HostEntry hostWrite = mirelo::gHostCalls.slots[kSlotUpdateLibPartSection];
+
+    for (const auto fault : {&StoreNothing, &AnswerWrittenStoreNothing}) {
+        SCOPED_TRACE(fault == &StoreNothing ? "refused" : "answered as written");
+        mirelo::gHostCalls.slots[kSlotUpdateLibPartSection] = reinterpret_cast<kvsdk::HostEntry>(fault);
+        ui_.ClearEvents();
+        host_->Journal().Clear();
+        ui_.AddAnswer("button OK");
+        host_->NotifyWholeLibrary();
+        ASSERT_EQ(ui_.Events().size(), 1u);
+        const KV::AlertView& alert = ui_.Events()[0].alert;
+        EXPECT_EQ(alert.kind, kDGAlertWarning);
+        EXPECT_EQ(alert.title, "Warnung!");
+        EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Sammlung.qbm\"");
+        EXPECT_EQ(alert.smallText,
+                  "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
+                  "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
+        ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+        EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+        EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
+        EXPECT_FALSE(manager_.writingSections);
+    }
+
+    mirelo::gHostCalls.slots[kSlotUpdateLibPartSection] = hostWrite;
+    ui_.ClearEvents();
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 1);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+}
+
+// A marker block longer than the template's area, around a template that fits, is
+// written back whole: the template still gives the calls after any number of rewrites.
+TEST_F(CollMacroUpdate, LongMarkerBlockSurvivesEveryRewrite)
+{
+    // 1008 characters between the markers, 1030 in the block.
+    const std::string block = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!" +
+                              std::string(960, '-') + "\n!end\nMACRO_CALL]";
+    const std::string guid = WriteMacro("Sammlung.qbm", {block.substr(1) + "\n", "", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    auto call = [](const std::string& name) {
+        return "if qb_ptype= \"" + name + "\" then\n\n\tcall \"" + name + ".qbm\" parameters A=A, B=B\n\t" +
+               std::string(960, '-') + "\n\tend\n\nendif\n";
+    };
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    AddMember(entry, "Tisch.qbm");
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript),
+              block + "\n" + Header("Sammlung.qbm") + "\n\n\n" + call("Stuhl") + call("Tisch"));
+}
+
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
-// an update that reports a failure has written nothing.
+// an update that reports a failure leaves the macro for the next update to mend.
 TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
 {
     const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
@@ -472,10 +574,13 @@ TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
         }
         EXPECT_NE(result, CCollMacroManager::kCannotOverwrite) << failAt;
         if (result == CCollMacroManager::kFailed) {
-            // Never all four sections: the 2D script, written last, still tells the
-            // next update that the macro is stale.
-            EXPECT_LT(Writes(), 4u) << failAt;
-            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten) << failAt;
+            // Either fewer than four sections were written, and the 2D script, written
+            // last, still tells the next update that the macro is stale; or all four
+            // were, and only reading them back failed.
+            const bool allWritten = Writes() == 4;
+            EXPECT_EQ(manager_.UpdateCollMacro(entry),
+                      allWritten ? CCollMacroManager::kUnchanged : CCollMacroManager::kWritten) << failAt;
+            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged) << failAt;
         }
     }
 }
