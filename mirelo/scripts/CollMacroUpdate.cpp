@@ -184,7 +184,8 @@ WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, cons
                 sink.Append(text);
         writer.SetSectionText(scratch.Get(), section.code);
         if (writer.SectionText(section.code) == nullptr) {
-            outcome = WriteOutcome::Failed;
+            if (outcome == WriteOutcome::Written)
+                outcome = WriteOutcome::Failed;
             break;
         }
         manager.writingSections = true;
