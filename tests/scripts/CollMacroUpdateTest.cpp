@@ -84,6 +84,24 @@ protected:
         ASSERT_TRUE(problems.empty()) << problems.front();
     }
 
+    // Loads the library with a container subtype "Regal-Container" of the collection
+    // macro "Sammlung.qbm" (unique ID `guid`) and these components, and the add-on's
+    // notification handler, as a session starts it.
+    void LoadWithContainer(const std::string& guid, const std::vector<std::string>& components)
+    {
+        const kvtest::PartSpec container = kvtest::PartSpec("Regal-Container.qbm")
+                                               .Parent(kvtest::TemplateUnID())
+                                               .TemplateParams(guid, "Sammlung.qbm");
+        library_.Add(container);
+        for (const std::string& component : components)
+            library_.Add(kvtest::PartSpec(component).Parent(container.Id()));
+        LoadLibrary();
+        std::string error;
+        ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+        mirelo::gManager = &manager_;
+        host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    }
+
     // A catalogue entry for the collection macro `collName`; returns its index.
     int32_t AddEntry(const std::string& collName, const std::string& collGuid,
                      const std::vector<std::string>& members = {}, bool valid = true)
@@ -161,6 +179,18 @@ private:
     std::optional<mirelo::CActiveAddOnResources> resources_;
     int64_t liveBlocks_ = 0;
 };
+
+// The refresh's warning that it cannot overwrite the collection macro `collName`.
+void ExpectRefreshWarning(const KV::AlertView& alert, const std::string& collName)
+{
+    EXPECT_EQ(alert.kind, kDGAlertWarning);
+    EXPECT_EQ(alert.title, "Warnung!");
+    EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"" + collName + "\"");
+    EXPECT_EQ(alert.smallText,
+              "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
+              "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+}
 
 const std::string kTemplateBlock = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!end\nMACRO_CALL]";
 
@@ -295,14 +325,7 @@ TEST_F(CollMacroUpdate, ReadOnlyMacroIsUntouchedAndThePassWarnsOnce)
     ui_.AddAnswer("button OK");
     manager_.UpdateAllCollMacros();
     ASSERT_EQ(ui_.Events().size(), 1u);
-    const KV::AlertView& alert = ui_.Events()[0].alert;
-    EXPECT_EQ(alert.kind, kDGAlertWarning);
-    EXPECT_EQ(alert.title, "Warnung!");
-    EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Gesperrt.qbm\"");
-    EXPECT_EQ(alert.smallText,
-              "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
-              "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
-    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+    ExpectRefreshWarning(ui_.Events()[0].alert, "Gesperrt.qbm");
 
     EXPECT_EQ(Writes(), 0u);
     EXPECT_EQ(FileBytes("Gesperrt.qbm"), before);
@@ -353,17 +376,7 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
 // to date and reports no change.
 TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
 {
-    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
-    const kvtest::PartSpec container =
-        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
-    library_.Add(container);
-    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
-    library_.Add(kvtest::PartSpec("Tisch.qbm").Parent(container.Id()));
-    LoadLibrary();
-    std::string error;
-    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
-    mirelo::gManager = &manager_;
-    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    LoadWithContainer(WriteMacro("Sammlung.qbm", kAuthorsMacro), {"Stuhl.qbm", "Tisch.qbm"});
 
     host_->NotifyWholeLibrary();
     ASSERT_EQ(manager_.collMacros.Count(), 1u);
@@ -482,16 +495,7 @@ int32_t AnswerWrittenStoreNothing(int32_t, int32_t, SectionHeader*, QBHandle)
 
 TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChange)
 {
-    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
-    const kvtest::PartSpec container =
-        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
-    library_.Add(container);
-    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
-    LoadLibrary();
-    std::string error;
-    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
-    mirelo::gManager = &manager_;
-    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    LoadWithContainer(WriteMacro("Sammlung.qbm", kAuthorsMacro), {"Stuhl.qbm"});
     const std::vector<uint8_t> before = FileBytes("Sammlung.qbm");
     const kvsdk::HostEntry hostWrite = mirelo::gHostCalls.slots[kSlotUpdateLibPartSection];
 
@@ -503,13 +507,7 @@ TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChang
         ui_.AddAnswer("button OK");
         host_->NotifyWholeLibrary();
         ASSERT_EQ(ui_.Events().size(), 1u);
-        const KV::AlertView& alert = ui_.Events()[0].alert;
-        EXPECT_EQ(alert.kind, kDGAlertWarning);
-        EXPECT_EQ(alert.title, "Warnung!");
-        EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Sammlung.qbm\"");
-        EXPECT_EQ(alert.smallText,
-                  "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
-                  "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
+        ExpectRefreshWarning(ui_.Events()[0].alert, "Sammlung.qbm");
         ASSERT_FALSE(host_->Journal().libraryRequests.empty());
         EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
         EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
