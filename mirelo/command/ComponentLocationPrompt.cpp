@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/LibPartRecords.h"
 #include "command/DlgTypeList.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
@@ -74,6 +75,7 @@ NameCheck CheckChosenName(const CCollMacroManager* manager, const IO::Location& 
     CopyText(record.fileName, fileName.c_str());
     NameCheck result = NameCheck::Accepted;
     if (host::SearchLibPart(&record) == 0) {
+        EndRecordTexts(record);
         // Only the very file of the part found may be chosen again, and is replaced,
         // unless the add-on needs that part.
         if (record.location == nullptr || !(*record.location == chosen))
