@@ -19,6 +19,9 @@
 namespace IO {
 class Location;
 }
+namespace mirelo::scripts {
+class CTextBlock;
+}
 
 // One member component of a container subtype.
 struct LibPartMainData {
@@ -93,7 +96,9 @@ public:
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
     void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
-    void ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section);  // areas: 1024 bytes, zeroed
+    // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. False
+    // when memory is short for the block.
+    bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section);
     bool SectionLacksText(const char* text, QBHandle section);
 
     // ---- the collection macro update ----

@@ -82,27 +82,42 @@ public:
 
     // Fills the marker block and the call template from the 2D script, or from the 3D
     // script when the 2D script gives no template; `script2D` receives the 2D script.
-    // False when a script that may hold the template could not be read: a rewrite
-    // then would lose the author's template.
-    bool ReadTemplate(CCollMacroManager& manager, char* markerBlock, char* callTemplate,
+    // False when a script that may hold the template could not be read, or its marker
+    // block not be held: a rewrite then would lose the author's template.
+    bool ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
                       CHandleHolder& script2D) const
     {
-        std::memset(markerBlock, 0, kMarkerAreaLen);
+        markerBlock.Reset();
         std::memset(callTemplate, 0, kTemplateAreaLen);
         bool absent = false;
         script2D = ReadSection(kvsdk::kSect2DScript, &absent);
         if (!script2D && !absent)
             return false;
-        if (script2D)
-            manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get());
+        if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get()))
+            return false;
         if (callTemplate[0] == '\0') {
             const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
             if (!script3D && !absent)
                 return false;
-            if (script3D)
-                manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get());
+            if (script3D && !manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get()))
+                return false;
         }
         return true;
+    }
+
+    // Whether the section now holds exactly `text`, read back from the host. A refused
+    // read tells nothing: a host's "no such section" and its short memory may share
+    // one code.
+    enum class ReadBack { Holds, Differs, Unreadable };
+    ReadBack SectionHolds(uint32_t sectionCode, const char* text) const
+    {
+        const CHandleHolder section = ReadSection(sectionCode);
+        if (!section)
+            return ReadBack::Unreadable;
+        const size_t length = std::strlen(text);
+        const bool same = size_t(HandleTextLength(section.Get())) == length &&
+                          std::memcmp(*section.Get(), text, length) == 0;
+        return same ? ReadBack::Holds : ReadBack::Differs;
     }
 
     // True when the section is delivered and lacks `text`; a section the host does not
@@ -137,19 +152,27 @@ private:
     bool found_ = false;
 };
 
-// One section's new text: the parts follow each other directly.
+// One section's new text: the parts follow each other directly. `after` names the
+// sections (bits by position) that must hold their new texts before this one is
+// written: the section that the next update compares is written last, so that an
+// update that stops early still shows the macro stale.
 struct SectionText {
     uint32_t code;
     const char* parts[5];
+    unsigned after;
 };
 
-// Rewrites the four scripts. False when memory is short: with nothing written when
-// the scratch block is missing, else after the sections written before the first one
-// the writer could not hold. Stopping there keeps the 2D script, written last and
-// compared by the next update, stale, so that the next update writes them all again.
-// A section the host refuses does not stop the others, except that a refused 3D
-// script, which no update compares, keeps the 2D script stale in the same way.
-bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
+enum class WriteOutcome {
+    Written,    // every section read back as written
+    Failed,     // memory was short, or a section could not be read back
+    NotStored,  // the host did not store a section (a folder it may not write, a full disk)
+};
+
+// Rewrites the sections in their order and judges each write by reading the section
+// back; the results of the writes themselves are not looked at. The library counts as
+// modified unless every section written is known not to hold its new text. When memory
+// is short for a text, the sections before it stay written and the rest are not.
+WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
 {
     int64_t scratchSize = 1;
     for (const SectionText& section : sections) {
@@ -161,27 +184,47 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
     }
     const CTextBlock scratch(AllocateTextBlock(scratchSize));
     if (!scratch)
-        return false;
+        return WriteOutcome::Failed;
 
     CLibPartWriter writer;
-    manager.libraryModified = true;
     part.HandTo(writer);
-    bool refused3D = false;
-    for (const SectionText& section : sections) {
-        if (refused3D && section.code == kvsdk::kSect2DScript)
-            break;
+    unsigned stored = 0;
+    bool modified = false;
+    WriteOutcome outcome = WriteOutcome::Written;
+    for (unsigned i = 0; i < 4; ++i) {
+        const SectionText& section = sections[i];
+        if ((section.after & ~stored) != 0)
+            continue;  // what kept an earlier section from being stored decides the outcome
         CTextSink sink(scratch.Get(), scratchSize);
         for (const char* text : section.parts)
             if (text != nullptr)
                 sink.Append(text);
         writer.SetSectionText(scratch.Get(), section.code);
-        if (writer.SectionText(section.code) == nullptr)
-            return false;
+        if (writer.SectionText(section.code) == nullptr) {
+            if (outcome == WriteOutcome::Written)
+                outcome = WriteOutcome::Failed;
+            break;
+        }
         manager.writingSections = true;
-        if (writer.WriteSections() != 0 && section.code == kvsdk::kSect3DScript)
-            refused3D = true;
+        writer.WriteSections();
+        switch (part.SectionHolds(section.code, scratch.Get())) {
+        case CCollMacroPart::ReadBack::Holds:
+            stored |= 1u << i;
+            modified = true;
+            break;
+        case CCollMacroPart::ReadBack::Differs:
+            outcome = WriteOutcome::NotStored;
+            break;
+        case CCollMacroPart::ReadBack::Unreadable:
+            modified = true;  // it may have been written
+            if (outcome == WriteOutcome::Written)
+                outcome = WriteOutcome::Failed;
+            break;
+        }
     }
-    return true;
+    if (modified)
+        manager.libraryModified = true;
+    return outcome;
 }
 
 void ShowCannotOverwriteWarning(const char* collName)
@@ -212,6 +255,18 @@ void ShowCannotOverwriteWarning(const char* collName)
 void LeftUnwritten(const char* collName, const char* why)
 {
     DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
+}
+
+// WriteScripts, with a debug line for a macro that it left unwritten or only partly written.
+WriteOutcome WriteScriptsNoting(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4],
+                                const char* collName)
+{
+    const WriteOutcome outcome = WriteScripts(manager, part, sections);
+    if (outcome == WriteOutcome::NotStored)
+        LeftUnwritten(collName, "the host did not store a script written to it");
+    else if (outcome == WriteOutcome::Failed)
+        LeftUnwritten(collName, "memory is short, or a written script cannot be read back");
+    return outcome;
 }
 
 // Whether the macro may be written from the entry's members: not while the last
@@ -320,7 +375,7 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         return CCollMacroManager::kFailed;
     }
 
-    char markerBlock[kMarkerAreaLen];
+    CTextBlock markerBlock;
     char callTemplate[kTemplateAreaLen];
     CHandleHolder script2D;
     const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D);
@@ -355,17 +410,21 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         return CCollMacroManager::kFailed;
     }
 
-    // The marker block stands first, so the next update finds the same template.
-    const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;
+    // The marker block stands first, so the next update finds the same template. The
+    // 2D script, which the next update compares, waits for the 3D script, which it
+    // does not.
+    const char* afterBlock = markerBlock ? "\n" : nullptr;
     const SectionText sections[4] = {
-        {kvsdk::kSectParamScript, {header, endText.Get()}},
-        {kvsdk::kSectMasterScript, {header, valueList.Get()}},
-        {kvsdk::kSect3DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
-        {kvsdk::kSect2DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
+        {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
+        {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0},
+        {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 0},
+        {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 1u << 2},
     };
-    if (WriteScripts(manager, part, sections))
-        return CCollMacroManager::kWritten;
-    LeftUnwritten(entry.collName, "memory is short");
+    switch (WriteScriptsNoting(manager, part, sections, entry.collName)) {
+    case WriteOutcome::Written: return CCollMacroManager::kWritten;
+    case WriteOutcome::NotStored: return CCollMacroManager::kCannotOverwrite;
+    case WriteOutcome::Failed: break;
+    }
     return CCollMacroManager::kFailed;
 }
 
@@ -436,7 +495,7 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
             return false;
         }
 
-        char markerBlock[kMarkerAreaLen];
+        CTextBlock markerBlock;
         char callTemplate[kTemplateAreaLen];
         CHandleHolder script2D;
         if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D)) {
@@ -446,19 +505,18 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
         script2D.Reset();
 
         // Without members the 2D and 3D scripts keep only the author's marker block.
-        const bool hasBlock = markerBlock[0] != '\0';
-        const char* blockText = hasBlock ? markerBlock : nullptr;
+        // The master script, which the next update compares, is written last and only
+        // when the others hold their new texts.
+        const bool hasBlock = bool(markerBlock);
         const char* afterBlock = hasBlock ? "\n" : nullptr;
         const char* blockHeader = hasBlock ? header : nullptr;
         const SectionText sections[4] = {
-            {kvsdk::kSectParamScript, {header, endText.Get()}},
-            {kvsdk::kSectMasterScript, {header, valueList.Get()}},
-            {kvsdk::kSect3DScript, {blockText, afterBlock, blockHeader}},
-            {kvsdk::kSect2DScript, {blockText, afterBlock, blockHeader}},
+            {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
+            {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
+            {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
+            {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0b111},
         };
-        if (!WriteScripts(*this, part, sections))
-            LeftUnwritten(entry.collName, "memory is short");
-        return true;
+        return WriteScriptsNoting(*this, part, sections, entry.collName) != WriteOutcome::NotStored;
     } catch (...) {
         return true;
     }

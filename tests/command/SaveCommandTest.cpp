@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,20 @@ protected:
             if (param.name == name)
                 return &param;
         return nullptr;
+    }
+
+    // Every part file of the library with its bytes.
+    using FolderState = std::map<std::string, std::vector<uint8_t>>;
+    FolderState Files() const
+    {
+        FolderState files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(library.Folder())) {
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (entry.is_regular_file() && kvhost::ReadWholeFile(entry.path().string(), &bytes, &error))
+                files[entry.path().string()] = bytes;
+        }
+        return files;
     }
 
     kvtest::TestLibrary library;
@@ -368,6 +383,38 @@ TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
     EXPECT_EQ(session.GetHost().Library().FindByFileName("Ein-sehr-langer-Komponentenname.qbm"), 0);
 }
 
+// The very file of a part the add-on itself needs is not offered for replacing: any
+// component type, any collection macro, the template (here a copy in the library
+// folder; the embedded one has no file and its name is in use). The warning comes
+// instead, nothing is written, and the save dialog asks again.
+TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
+{
+    AddShelfType();
+    AddCupboardType();
+    library.Add(PartSpec("Mirelo-Vorlage.qbm").Identity(kvtest::TemplateUnID()));
+    Start();
+    const FolderState before = Files();
+    for (const char* name : {"Regal-Typ", "Schrank-Typ.qbm", "Regal-Sammlung", "Schrank-Sammlung.qbm",
+                             "Mirelo-Vorlage.qbm"}) {
+        SCOPED_TRACE(name);
+        ui.ClearEvents();
+        // The host asks before it replaces the file; the add-on refuses after the yes.
+        Menu({"click Ausw\xC3\xA4hlen", std::string("name ") + name, "button Ja", "button 1", "cancel"});
+        const auto alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 2u);  // the host's question, then the add-on's warning
+        EXPECT_EQ(alerts[1].kind, kDGAlertWarning);
+        EXPECT_EQ(alerts[1].title, std::optional<std::string>("Warnung!"));
+        EXPECT_EQ(alerts[1].largeText,
+                  std::optional<std::string>("Dieses Bibliothekselement ist ein Container Subtype, ein "
+                                             "Sammlungs-Macro oder die Vorlage des Mirelo Add-Ons und kann "
+                                             "nicht durch eine eigene Komponente ersetzt werden. Bitte "
+                                             "w\xE4hlen Sie einen anderen Namen!"));
+        EXPECT_EQ(alerts[1].smallText, std::nullopt);
+        EXPECT_EQ(alerts[1].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+        EXPECT_TRUE(Files() == before) << "a part the add-on needs was written";
+    }
+}
+
 // What makes the collection macro read-only: its own file, or its folder, in which
 // the host can make no temporary file to replace it.
 struct ReadOnlyPlace {
@@ -408,6 +455,105 @@ INSTANTIATE_TEST_SUITE_P(Places, SaveCommandReadOnlyMacro,
                          ::testing::Values(ReadOnlyPlace{"File", false}, ReadOnlyPlace{"Folder", true}),
                          [](const ::testing::TestParamInfo<ReadOnlyPlace>& place) { return place.param.name; });
 
+// A container type whose dimensions are not all lengths: the selection's size goes
+// only into parameters of the length kind; any other keeps the container type's value,
+// whether the host holds it in the record or, when it is long, in a handle.
+struct Dimension {
+    const char* name;
+    std::optional<std::string> text;  // none: a length
+    double selection;                 // the size of the plan's selected shelf
+};
+
+struct Dimensions {
+    const char* name;
+    std::vector<Dimension> params;
+};
+
+void PrintTo(const Dimensions& dimensions, std::ostream* out)
+{
+    *out << dimensions.name;
+}
+
+class SaveCommandDimensions : public SaveCommand, public ::testing::WithParamInterface<Dimensions> {};
+
+TEST_P(SaveCommandDimensions, GoOnlyIntoLengthsAnyOtherKindKeepsTheContainerTypesValue)
+{
+    PartSpec macro("Regal-Sammlung.qbm");
+    library.Add(macro);
+    PartSpec type("Regal-Typ.qbm");
+    type.Parent(kvtest::TemplateUnID());
+    for (const Dimension& dimension : GetParam().params) {
+        if (dimension.text)
+            type.Text(dimension.name, *dimension.text);
+        else
+            type.Length(dimension.name, 1.0);
+    }
+    type.Text("coll_guid", macro.UnIDText()).Text("coll_name", "Regal-Sammlung.qbm");
+    library.Add(type);
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].kind, kDGAlertNote);
+    const auto params = Params(ReadPart("Regal-Hoch.qbm"));
+    for (const Dimension& dimension : GetParam().params) {
+        SCOPED_TRACE(dimension.name);
+        const PartParam* param = Param(params, dimension.name);
+        ASSERT_NE(param, nullptr);
+        if (dimension.text) {
+            EXPECT_EQ(param->Kind(), kvhost::kParamText);
+            EXPECT_EQ(param->text, *dimension.text);
+        } else {
+            EXPECT_DOUBLE_EQ(param->length, dimension.selection);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveCommandDimensions,
+    ::testing::Values(Dimensions{"LongTextHeight", {{"A", "breit", 0}, {"B", std::nullopt, 0.40},
+                                                    {"ZZYZX", std::string(300, 'h'), 0}}},
+                      Dimensions{"ShortTextHeight", {{"A", std::nullopt, 0.80}, {"B", "tief", 0},
+                                                     {"ZZYZX", "hoch", 0}}}),
+    [](const ::testing::TestParamInfo<Dimensions>& param) { return std::string(param.param.name); });
+
+// The host does not store the collection macro's new scripts (a folder it may not
+// write, a full disk; or it answers the write as done and does not do it): the
+// component exists, but the save says the macro was not written, not that the
+// component is available. The next refresh without the fault writes the macro.
+class SaveCommandMacroNotStored : public SaveCommand, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(SaveCommandMacroNotStored, GivesTheWarningNotTheSuccessNote)
+{
+    AddShelfType();
+    Start();
+    // The macro's second write, its master script, is the first that changes it: the
+    // start-up refresh left its parameter script as the update writes it again.
+    session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotUpdateLibPartSection, 2, GetParam());
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+    EXPECT_EQ(alerts[0].largeText,
+              std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
+                                         "\"Regal-Sammlung.qbm\""));
+    EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+
+    std::string error;
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAnswers, SaveCommandMacroNotStored,
+                         ::testing::Values(int32_t(kvsdk::kErrWriteFailed), int32_t(0)),
+                         [](const ::testing::TestParamInfo<int32_t>& param) {
+                             return std::string(param.param == 0 ? "AnsweredAsWritten" : "Refused");
+                         });
+
 struct HostFailure {
     const char* name;
     int slot;
@@ -438,6 +584,9 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
     EXPECT_EQ(alerts[0].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
     EXPECT_EQ(alerts[0].smallText, std::optional<std::string>("Mirelo Add-On beendet."));
     EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+    // What the host saved stays as it saved it: no component, least of all one
+    // without the container type's parameters.
+    EXPECT_NE(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
 
     // With the flags clear, the next refresh brings the macro up to date again.
     library.Add(PartSpec("Regal-Neu.qbm").Parent(shelfTypeId));
@@ -450,10 +599,14 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
 INSTANTIATE_TEST_SUITE_P(
     Services, SaveCommandHostFailure,
     // The name prompt searches first; then the save looks up the part the host saved,
-    // and reads its 2D and 3D scripts.
+    // and reads its 2D and 3D scripts, its parameters and the container type's, which
+    // become the component's parameter section.
     ::testing::Values(HostFailure{"SearchForTheSavedPart", kvsdk::kSlotSearchLibPart, 2},
                       HostFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1},
-                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2}),
+                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2},
+                      HostFailure{"ReadTheContainerTypesParams", kvsdk::kSlotGetLibPartParams, 2},
+                      HostFailure{"BuildTheParamSection", kvsdk::kSlotBuildParamSection, 1},
+                      HostFailure{"AddTheParamSection", kvsdk::kSlotAddLibPartSection, 1}),
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -53,6 +53,7 @@ const std::vector<Scenario>& Scenarios()
         {"name-in-use", "library", false, false, Save({"name Regal Buche", "button 1", "cancel"})},
         {"name-too-long", "library", false, false,
          Save({"name Regal mit besonders langem Namen", "button 1", "cancel"})},
+        {"part-needed", "library", false, false, Save({"name Regale/Regale-Sammlung", "button Ja", "button 1", "cancel"})},
         {"read-only-macro", "library", true, false, Save({"name Mein Regal", "button 1"})},
         {"no-container-types", "library/Leuchten", false, false,
          {"select \"Seitenwand links\"", "answer button 1", "menu"}},
