@@ -2,7 +2,8 @@
 # The interactive session as a new user meets it: `korvan run` without a script in a
 # terminal (a tmux window of its own), driven by keystrokes and read back from the
 # screen: help, a wrong command, the type dialog drawn as a box, a wrong key in it,
-# a choice, the save dialog into a subfolder, the note, a cancelled dialog, Ctrl-D.
+# a choice, the save dialog into a subfolder, the note, a cancelled dialog, Ctrl-D in a
+# dialog (cancels it), Ctrl-D at the prompt (ends the session).
 #
 #   terminal_session.sh KORVAN ADDON TEMPLATE DATA_DIR
 #
@@ -99,7 +100,7 @@ wait_for 'Dialog "Komponenten-Typ auswählen" closed with Auswählen.'
 wait_for "── Bibliothekselement sichern ──"
 shows 'Enter alone takes "Bestandteil ohne Namen", - cancels.'
 type_line "Neu/Wandbord"
-wait_for "┌─ Note: Kommentar"
+wait_for "┌─ (i) Kommentar"
 shows '"Wandbord.qbm"'
 shows "verfügbar sein."
 wait_for "Press Enter for OK:"
@@ -112,6 +113,16 @@ wait_for "┌─ Komponenten-Typ auswählen ─" 2
 type_line "x"
 wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.'
 wait_for "korvan>" 5
+
+# Ctrl-D in a dialog cancels the dialog, not the session; at the prompt it ends it.
+type_line "menu"
+wait_for "┌─ Komponenten-Typ auswählen ─" 3
+tmux send-keys -t user C-d
+wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.' 2
+wait_for "korvan>" 6
+type_line "plan"
+wait_for "selected: "
+screen | grep -qF "[session ended" && fail "Ctrl-D in the dialog ended the session"
 
 tmux send-keys -t user C-d
 wait_for "[session ended: 0]"

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "TestLibrary.h"
+#include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
 
@@ -91,6 +93,73 @@ TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
     std::string error;
     EXPECT_EQ(session.Execute("# ein Kommentar", &error), Session::Outcome::Continue);
     EXPECT_EQ(session.Execute("quit", &error), Session::Outcome::Quit);
+}
+
+// The part count after a reload counts the parts loaded, not the indices given out.
+TEST_F(SessionTest, AReloadCountsThePartsThatAreLoaded)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    EXPECT_NE(out.str().find("library: 10 parts\n"), std::string::npos) << out.str();
+    std::filesystem::remove(library.PathOf("Regale/Regal Eiche.qbm"));
+    Run({"reload"});
+    EXPECT_NE(out.str().find("  library: 9 parts (1 index left empty by files that have gone)\n"), std::string::npos)
+        << out.str();
+}
+
+// The report says what 'RLPC' reports: the last whole-library refresh, not whether a
+// refresh once modified the library.
+TEST_F(SessionTest, TheReportNamesTheLastWholeLibraryRefreshAsTheAddOnReportedIt)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    ASSERT_TRUE(session.GetHost().Journal().libraryModified) << "the start-up refresh rewrites a macro";
+    Run({"reload"});
+    session.Finish();
+    EXPECT_NE(out.str().find("  the last whole-library refresh, as the add-on reported it ('RLPC'): nothing modified\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(SessionTest, APlanThatIsAFolderIsRefused)
+{
+    options.plan = library.Folder();
+    EXPECT_FALSE(session.Start(options, answers, &answers));
+    EXPECT_EQ(err.str(), "korvan run: plan '" + library.Folder() + "': is a folder, not a plan file\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+size_t CodePoints(const std::string& utf8)
+{
+    size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// Every row's last cell, the parent, starts in the same terminal column, whatever
+// the names and files before it: umlauts, names longer than the field, long paths.
+TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
+{
+    library.Add(kvtest::PartSpec("Küchen/Zubehör/Schränkchen mit einem sehr langen Namen für Gewürze.qbm"));
+    library.Add(kvtest::PartSpec("Wäsche.qbm"));
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    out.str("");
+    Run({"list"});
+    const kvhost::Host& host = session.GetHost();
+    std::vector<std::string> parents = {"parent"};
+    for (int32_t index = 1; index <= host.Library().Count(); ++index)
+        parents.push_back(kvhost::PartParentName(host, *host.Library().Get(index)));
+    std::istringstream lines(out.str());
+    std::set<size_t> parentColumns;
+    size_t row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+        ASSERT_LT(row, parents.size()) << out.str();
+        ASSERT_GE(line.size(), parents[row].size());
+        EXPECT_EQ(line.substr(line.size() - parents[row].size()), parents[row]) << line;
+        parentColumns.insert(CodePoints(line) - CodePoints(parents[row]));
+    }
+    EXPECT_EQ(row, parents.size());
+    EXPECT_EQ(parentColumns.size(), 1u) << out.str();
+    EXPECT_NE(out.str().find("Schränkchen mit einem sehr langen Namen für Gewürze "), std::string::npos);
 }
 
 } // namespace

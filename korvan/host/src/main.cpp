@@ -14,7 +14,8 @@ const char kUsage[] =
     "  part   build a library part file from its source, or show one\n"
     "  addon  list an add-on's resources, or export its pictures and version block\n"
     "\n"
-    "`korvan <command> --help` tells more.\n";
+    "`korvan <command> --help` tells more, also the exit statuses (0 success,\n"
+    "1 failure, 2 a wrong command line, and for `run` 3: its script did not fit).\n";
 
 } // namespace
 

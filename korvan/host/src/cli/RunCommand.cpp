@@ -14,6 +14,9 @@ namespace kvhost::cli {
 
 int RunCommand(int argc, char** argv)
 {
+    // The streams read the terminal themselves: the C library's stdin would remember
+    // a Ctrl-D that cancelled a question and end the session at the next prompt.
+    std::ios::sync_with_stdio(false);
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, &options, &error)) {
@@ -74,6 +77,8 @@ int RunCommand(int argc, char** argv)
     if (prompt)
         std::cout << "\n";
     session.Finish();
+    if (status == 0 && !session.ScriptAnsweredAll())
+        status = 3;
     return status;
 }
 

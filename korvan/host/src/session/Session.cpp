@@ -6,7 +6,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "kvplatform/Texts.h"
+#include "kvplatform/TerminalText.h"
+#include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
 
 namespace kvhost {
@@ -20,13 +21,10 @@ std::string Hex(int32_t code)
     return text;
 }
 
+// The add-on's own texts (its name, its description) as lines for the terminal.
 std::string ForTerminal(const std::string& cp1252)
 {
-    std::string text;
-    for (char c : CHCp1252ToUtf8(cp1252)) {
-        if (c != '\r')
-            text += c;
-    }
+    std::string text = KV::ForTerminal(cp1252);
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
@@ -56,6 +54,11 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
             return false;
         }
     }
+    std::error_code ec;
+    if (!options.plan.empty() && std::filesystem::is_directory(options.plan, ec)) {
+        err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
+        return false;
+    }
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -78,7 +81,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         if (host_.AddEmbeddedFile(file, &error) == 0)
             err_ << "warning: refused the add-on's embedded file " << error << "\n";
     }
-    out_ << "library: " << host_.Library().Count() << " parts\n";
+    out_ << "library: " << PartCount(host_.Library()) << "\n";
 
     int32_t result = addOn_->SetImportedFuncAddrs(host_.CallTable());
     if (result != 0) {
@@ -122,6 +125,14 @@ void Session::Finish()
     if (scripted_ && scripted_->AnswersLeft() > 0)
         out_ << "note: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
     WriteSessionReport(host_, out_);
+    if (scripted_ == nullptr)
+        return;
+    if (scripted_->UnansweredCount() > 0)
+        err_ << "korvan run: the script left " << scripted_->UnansweredCount()
+             << " question(s) unanswered or answered them with an answer that did not fit (see \"unanswered:\")\n";
+    if (scripted_->AnswersLeft() > 0)
+        err_ << "korvan run: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
+    scriptAnsweredAll_ = scripted_->UnansweredCount() == 0 && scripted_->AnswersLeft() == 0;
 }
 
 } // namespace kvhost

@@ -64,9 +64,39 @@ std::optional<DialogAction> DialogAnswer(const DialogView& dialog, const std::st
     return std::nullopt;
 }
 
+// A number or a text after the answer's word; a number must name something a
+// question can have (`lowest` and up, or -1 where the close box counts).
+bool NamesSomething(const std::string& what, int16_t lowest, bool closeBox)
+{
+    if (what.empty())
+        return false;
+    const std::optional<int16_t> number = ParseNumber(what);
+    return !number || *number >= lowest || (closeBox && *number == -1);
+}
+
 std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "(none)"; }
 
 } // namespace
+
+bool ScriptedUiDriver::IsAnswer(const std::string& answer, std::string* fault)
+{
+    const auto [word, rest] = SplitWord(answer);
+    bool fits = false;
+    if (word == "cancel")
+        fits = rest.empty();
+    else if (word == "button")
+        fits = NamesSomething(rest, 1, false);
+    else if (word == "select")
+        fits = rest.size() > 1 && rest[0] == '#' ? ParseNumber(rest.substr(1)).value_or(0) >= 1 : !rest.empty();
+    else if (word == "click")
+        fits = NamesSomething(rest, 1, true);
+    else if (word == "name")
+        fits = IsTypedFileName(CHUtf8ToCp1252(rest));
+    if (!fits && fault != nullptr)
+        *fault = "answer \"" + answer + "\" fits no question (answers are: button N|TEXT, select ENTRY|#N, "
+                 "click N|BUTTON, name FILE, cancel)";
+    return fits;
+}
 
 std::optional<std::string> ScriptedUiDriver::TakeAnswer()
 {
@@ -80,6 +110,7 @@ std::optional<std::string> ScriptedUiDriver::TakeAnswer()
 void ScriptedUiDriver::NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
                                       const char* fallback)
 {
+    ++unanswered_;
     UiEvent note;
     note.kind = UiEvent::Unanswered;
     note.note = question + ": " + (answer ? "answer \"" + *answer + "\" does not fit" : "no answer left") +

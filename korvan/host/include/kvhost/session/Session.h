@@ -41,8 +41,12 @@ public:
     enum class Outcome { Continue, Quit, Failed };
     Outcome Execute(const std::string& line, std::string* error);
 
-    // Stops and unloads the add-on and prints the report; once.
+    // Stops and unloads the add-on and prints the report; once. When the answers came
+    // from a script, the error stream says whether a question went unanswered (or got
+    // an answer that did not fit) and whether answers were left over.
     void Finish();
+    // After Finish: false when the script left a question unanswered or an answer unused.
+    bool ScriptAnsweredAll() const { return scriptAnsweredAll_; }
 
     Host& GetHost() { return host_; }
 
@@ -63,6 +67,7 @@ private:
     LibraryEventPrinter events_;
     bool started_ = false;
     bool finished_ = false;
+    bool scriptAnsweredAll_ = true;
 };
 
 } // namespace kvhost
