@@ -344,4 +344,22 @@ TEST_F(SessionScenarios, AScriptThatDoesNotFitItsQuestionsEndsWithItsReasonAndAS
     }
 }
 
+// Output that goes to a file is a log: without a script too it gets every event,
+// not the progress line of a terminal.
+TEST_F(SessionScenarios, OutputThatIsNoTerminalKeepsTheWholeTranscript)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
+    ASSERT_TRUE(korvan.Started());
+    korvan.Send("reload\n");
+    EXPECT_EQ(korvan.Finish(), 0) << korvan.Errors();
+    const std::string output = korvan.Output();
+    EXPECT_EQ(Count(output, "  [host] notification: whole library\n"), 2u) << output;
+    EXPECT_NE(output.find("  [add-on] 'RLPC' 1, 1  (refresh done, library modified)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  [host] UpdateLibPartSection wrote #"), std::string::npos) << output;
+    EXPECT_EQ(output.find("refresh of "), std::string::npos) << output;
+    EXPECT_NE(output.find("StopAddOn: 0x00000000\nsession report:\n"), std::string::npos) << output;
+}
+
 } // namespace

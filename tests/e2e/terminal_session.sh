@@ -58,6 +58,10 @@ shows() { screen | grep -qF -- "$1" || fail "the screen lacks '$1'"; }
 
 wait_for "korvan>"
 shows "Type a command and press Enter: help lists them, quit or Ctrl-D ends the session."
+# The start-up refresh as one line, redrawn in place, between the lifecycle lines.
+shows "StartAddOn: 0x00000000"
+shows "  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified"
+screen | grep -qF "notification: whole library" && fail "the terminal shows the transcript"
 
 type_line "help"
 wait_for "show NAME|#INDEX"
@@ -132,4 +136,14 @@ shows "Neu/Wandbord.qbm"
 [ -f "$work/library/Neu/Wandbord.qbm" ] || fail "no component at Neu/Wandbord.qbm"
 "$korvan" part show "$work/library/Neu/Wandbord.qbm" --with "$work/library/Regale/Regal-Container.qbm" |
     grep -qx "parent Regal-Container" || fail "the component's parent is not Regal-Container"
+# --trace: the whole transcript at a terminal too.
+tmux new-window -t user -n trace "'$korvan' run --addon '$addon' --library '$work/library' --trace; echo '[trace ended]'; sleep 300"
+trace_screen() { tmux capture-pane -p -t user:trace -S -10000; }
+for _ in $(seq 1 400); do
+    trace_screen | grep -qF "korvan>" && break
+    sleep 0.05
+done
+trace_screen | grep -qF "  [host] notification: whole library" || fail "--trace shows no notification"
+trace_screen | grep -qF "  [add-on] 'RLPC' 0, 0  (full refresh begins)" || fail "--trace shows no 'RLPC' request"
+trace_screen | grep -qF "refresh of " && fail "--trace shows the progress line"
 echo "PASS: the interactive session in a terminal"

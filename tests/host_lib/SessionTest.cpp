@@ -162,4 +162,55 @@ TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
     EXPECT_NE(out.str().find("Schränkchen mit einem sehr langen Namen für Gewürze "), std::string::npos);
 }
 
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// At a terminal the refresh is one line drawn in place, ended by its outcome; the
+// lifecycle lines and the report stay, the notifications and writes are left out.
+TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndReportStay)
+{
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    Run({"reload"});
+    session.Finish();
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("StartAddOn: 0x00000000\n\r\x1b[K  refresh of 10 parts: 0 checked, 0 rewritten (0 writes) …"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[K  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[K  refresh of 10 parts: 2 checked, 0 rewritten (0 writes); done, nothing modified\n"
+                         "  library: 10 parts\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("notification"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("'RLPC' "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("UpdateLibPartSection"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("StopAddOn: 0x00000000\nsession report:\n  library parts written: 2 (8 writes)"),
+              std::string::npos)
+        << shown;
+}
+
+// A question in the middle of the refresh (a macro it cannot overwrite) finds the
+// progress line ended, and the refresh goes on in a line of its own.
+TEST_F(SessionTest, AQuestionDuringTheRefreshEndsTheProgressLineFirst)
+{
+    std::filesystem::permissions(library.PathOf("Regale/Regale-Sammlung.qbm"), std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    ASSERT_EQ(keyboard.UnansweredCount(), 1u) << "the warning about the macro";
+    const std::string shown = out.str();
+    EXPECT_EQ(Count(shown, " …\n"), 1u) << shown;
+    EXPECT_EQ(Count(shown, "; done, library modified\n"), 1u) << shown;
+    EXPECT_LT(shown.find(" …\n"), shown.find("; done")) << shown;
+}
+
 } // namespace

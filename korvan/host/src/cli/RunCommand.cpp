@@ -40,6 +40,10 @@ int RunCommand(int argc, char** argv)
     KV::ScriptedUiDriver scripted;
     KV::TerminalUiDriver terminal(std::cin, std::cout, !isatty(STDIN_FILENO));
     Session session(std::cout, std::cerr);
+    // A person at a terminal sees long work as a progress line; a script's run, and
+    // output that goes to a file or a pipe, are logs and get every event.
+    if (!fromScript && !options.trace && isatty(STDOUT_FILENO))
+        session.ShowProgress();
     if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
                        fromScript ? &scripted : nullptr))
         return 1;

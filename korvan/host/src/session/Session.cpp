@@ -41,7 +41,10 @@ Session::~Session()
 
 void Session::PrintEvents()
 {
-    events_.Print(host_, out_);
+    if (progress_)
+        progress_->Flush(host_, out_);
+    else
+        events_.Print(host_, out_);
 }
 
 bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
@@ -69,6 +72,8 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         return false;
     }
     scripted_ = scripted;
+    if (progress_)
+        host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
@@ -118,6 +123,7 @@ void Session::Finish()
     }
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
+    host_.Journal().beforeEntry = nullptr;
     addOn_.reset();
     KV::SetUiDriver(nullptr);
     if (!started_)

@@ -22,6 +22,7 @@
 #include "kvhost/services/Host.h"
 #include "kvhost/session/EchoingUiDriver.h"
 #include "kvhost/session/LibraryEvents.h"
+#include "kvhost/session/RefreshProgress.h"
 #include "kvhost/session/RunOptions.h"
 
 namespace kvhost {
@@ -32,6 +33,10 @@ public:
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // Before Start: the library's events as a progress line for a person at a
+    // terminal (RefreshProgress), not as the transcript.
+    void ShowProgress() { progress_ = std::make_unique<RefreshProgress>(); }
 
     // `answering` answers the add-on's questions; `scripted` is it when the answers
     // come from a script. False, with a message naming the file and the problem on
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<EchoingUiDriver> ui_;
     KV::ScriptedUiDriver* scripted_ = nullptr;
     LibraryEventPrinter events_;
+    std::unique_ptr<RefreshProgress> progress_;
     bool started_ = false;
     bool finished_ = false;
     bool scriptAnsweredAll_ = true;
