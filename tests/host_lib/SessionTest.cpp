@@ -127,20 +127,25 @@ TEST_F(SessionTest, APlanThatIsAFolderIsRefused)
     EXPECT_EQ(out.str(), "");
 }
 
-size_t CodePoints(const std::string& utf8)
+// The cells a line takes: one for each character, two for the wide ones of a
+// folder's name.
+size_t Cells(const std::string& utf8)
 {
     size_t count = 0;
     for (unsigned char c : utf8)
         count += (c & 0xC0) != 0x80;
+    for (size_t at = utf8.find("家具"); at != std::string::npos; at = utf8.find("家具", at + 1))
+        count += 2;
     return count;
 }
 
 // Every row's last cell, the parent, starts in the same terminal column, whatever
-// the names and files before it: umlauts, names longer than the field, long paths.
+// the names and files before it: umlauts, names longer than the field, long paths,
+// wide characters.
 TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
 {
     library.Add(kvtest::PartSpec("Küchen/Zubehör/Schränkchen mit einem sehr langen Namen für Gewürze.qbm"));
-    library.Add(kvtest::PartSpec("Wäsche.qbm"));
+    library.Add(kvtest::PartSpec("家具/Wäsche.qbm"));
     ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
     out.str("");
     Run({"list"});
@@ -155,7 +160,7 @@ TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
         ASSERT_LT(row, parents.size()) << out.str();
         ASSERT_GE(line.size(), parents[row].size());
         EXPECT_EQ(line.substr(line.size() - parents[row].size()), parents[row]) << line;
-        parentColumns.insert(CodePoints(line) - CodePoints(parents[row]));
+        parentColumns.insert(Cells(line) - Cells(parents[row]));
     }
     EXPECT_EQ(row, parents.size());
     EXPECT_EQ(parentColumns.size(), 1u) << out.str();
