@@ -48,11 +48,12 @@ TEST(ScriptedUiDriverTest, AlertAnswers)
         {"  button   2 ", 2, true},
         {"button Anderen Namen wählen", 2, true},
         {"button OK", 1, true},
-        {"button ok", 1, false},
-        {"button 3", 1, false},
-        {"button 0", 1, false},
-        {"click 1", 1, false},
-        {nullptr, 1, false},
+        // Unanswered: cancelled with the last button, the one that changes nothing.
+        {"button ok", 2, false},
+        {"button 3", 2, false},
+        {"button 0", 2, false},
+        {"click 1", 2, false},
+        {nullptr, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer ? c.answer : "(none)");

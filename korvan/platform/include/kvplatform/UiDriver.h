@@ -72,7 +72,7 @@ struct UiEvent {
 };
 
 // Answers from a list, one per question:
-//   alerts:      "button N" or "button <text>"        (none left: button 1)
+//   alerts:      "button N" or "button <text>"        (none left: the last button)
 //   dialogs:     "select <entry text>", "select #N", "click N", "click <button text>",
 //                "cancel" (a click on -1)              (none left: cancel)
 //   file names:  "name <file name>", "cancel"         (none left: cancel)
@@ -108,7 +108,7 @@ private:
     // The next answer in Windows-1252, used up; none when the list is empty.
     std::optional<std::string> TakeAnswer();
     void NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
-                        const char* fallback);
+                        const std::string& fallback);
 
     std::deque<std::string> answers_;
     std::vector<UiEvent> events_;

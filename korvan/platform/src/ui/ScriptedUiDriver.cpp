@@ -1,4 +1,6 @@
 // Answers from a list, and a record of every question and answer.
+#include <algorithm>
+
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
 #include "ui/Choices.h"
@@ -108,7 +110,7 @@ std::optional<std::string> ScriptedUiDriver::TakeAnswer()
 }
 
 void ScriptedUiDriver::NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
-                                      const char* fallback)
+                                      const std::string& fallback)
 {
     ++unanswered_;
     UiEvent note;
@@ -122,14 +124,17 @@ int16_t ScriptedUiDriver::ShowAlert(const AlertView& alert)
 {
     const std::optional<std::string> answer = TakeAnswer();
     const int16_t button = answer ? AlertButton(alert, *answer) : int16_t(0);
-    const int16_t result = button != 0 ? button : int16_t(1);
+    // Unanswered, the alert is cancelled as at a terminal: its last button, the one
+    // that changes nothing ("Nein" of a question whether to replace a file).
+    const auto cancel = int16_t(std::max<size_t>(alert.buttons.size(), 1));
+    const int16_t result = button != 0 ? button : cancel;
     UiEvent event;
     event.kind = UiEvent::Alert;
     event.alert = alert;
     event.result = result;
     events_.push_back(std::move(event));
     if (button == 0)
-        NoteUnanswered("alert " + Quoted(alert.title), answer, "button 1");
+        NoteUnanswered("alert " + Quoted(alert.title), answer, "button " + std::to_string(cancel));
     return result;
 }
 
