@@ -58,7 +58,7 @@ protected:
 
     // A session of the add-on on `library` with the kitchen plan, its script read
     // from its input step by step.
-    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps)
+    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps, int expectedStatus = 0)
     {
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
                                    e2e::kDataDir + "/Kueche.plan", "--script", "/dev/stdin"},
@@ -78,7 +78,7 @@ protected:
         result.status = korvan.Finish();
         result.output = korvan.Output();
         result.errors = korvan.Errors();
-        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.status, expectedStatus) << result.errors;
         EXPECT_EQ(result.output.find("were not asked for"), std::string::npos) << result.output;
         EXPECT_FALSE(std::filesystem::exists(library.PathOf(kvhost::LibraryLocks::kFileName)))
             << "the session's lock outlives it";
@@ -139,7 +139,7 @@ const char kReplaceQuestion[] =
     "    title: \"Bibliothekselement sichern\"\n"
     "    large text: \"Kuechen/Spülenschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"\n"
     "    small text: (none)\n"
-    "    buttons: 1 \"Nein\", 2 \"Ja\"\n";
+    "    buttons: 1 \"Ja\", 2 \"Nein\"\n";
 
 // Saving the plan's selection under a typed name, once the start-up refresh is done.
 struct SaveCase {
@@ -338,7 +338,8 @@ TEST_F(SessionScenarios, AReadOnlyMacroIsLeftAloneUntilItIsWritableAgainAndTheLi
                            ExpectMembers(library, kShelfMacro, {"Wandregal"});
                            EXPECT_EQ(chmod(macro.c_str(), 0644), 0);
                        }},
-                      {"reload\n", nullptr}});
+                      {"reload\n", nullptr}},
+            3);
 
     const std::string refreshWarning = "large text: \"Das Mirelo Add-On kann dieses Macro nicht überschreiben:\\r\\n"
                                        "\\\"Unterschrank-Sammlung.qbm\\\"\"\n"
@@ -354,8 +355,9 @@ TEST_F(SessionScenarios, AReadOnlyMacroIsLeftAloneUntilItIsWritableAgainAndTheLi
     EXPECT_EQ(Count(session.output, refreshWarning), 1u) << session.output;
     EXPECT_EQ(Count(session.output, saveWarning), 1u) << session.output;
     EXPECT_EQ(Count(session.output, "title: \"Warnung!\""), 2u) << session.output;
-    // The start-up refresh asks before the script has a say.
+    // The start-up refresh asks before the script has a say; the exit status says so.
     EXPECT_EQ(Count(session.output, "unanswered"), 1u) << session.output;
+    EXPECT_NE(session.errors.find("the script left 1 question(s) unanswered"), std::string::npos) << session.errors;
 
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
@@ -457,6 +459,68 @@ TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAnd
     const KorvanResult next = Run(library, {});
     EXPECT_NE(next.errors.find("took over the session lock of process "), std::string::npos) << next.errors;
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// What a script that does not fit its session gets: the line refused as it is read,
+// or the exit status 3 at the end with the reason; every status the command returns
+// is one its help lists.
+TEST_F(SessionScenarios, AScriptThatDoesNotFitItsQuestionsEndsWithItsReasonAndAStatusTheHelpLists)
+{
+    struct Case {
+        const char* label;
+        std::string script;
+        int status;
+        const char* reason;  // in the errors; null: none expected
+    };
+    const Case cases[] = {
+        {"AnsweredAsAsked", "select none\nanswer button 1\nmenu\n", 0, nullptr},
+        {"UnknownWord", "answer buton 1\nmenu\n", 1, "s.txt:1: answer \"buton 1\" fits no question"},
+        {"ButtonZero", "select none\nanswer button 0\nmenu\n", 1, "s.txt:2: answer \"button 0\" fits no question"},
+        {"NameWithoutAName", "answer name\n", 1, "s.txt:1: answer \"name\" fits no question"},
+        {"CancelWithMore", "answer cancel now\n", 1, "fits no question"},
+        {"NoAnswerLeft", "select none\nmenu\n", 3, "the script left 1 question(s) unanswered"},
+        {"AnswerThatDoesNotFit", "select none\nanswer click 1\nmenu\n", 3, "the script left 1 question(s) unanswered"},
+        {"AnswerLeftOver", "select none\nanswer button 1\nanswer button 1\nmenu\n", 3,
+         "1 answer(s) of the script were not asked for"},
+    };
+    const KorvanResult help = e2e::RunKorvan({"run", "--help"}, std::filesystem::temp_directory_path().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixtureLibrary library("zwei-typen");
+        ASSERT_EQ(library.BuildFault(), "");
+        const std::string script = library.Work() + "/s.txt";
+        {
+            std::ofstream(script) << c.script;
+        }
+        const KorvanResult session =
+            e2e::RunKorvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
+                            e2e::kDataDir + "/Kueche.plan", "--script", script},
+                           library.Work());
+        EXPECT_EQ(session.status, c.status) << session.errors;
+        if (c.reason)
+            EXPECT_NE(session.errors.find(c.reason), std::string::npos) << session.errors;
+        else
+            EXPECT_EQ(session.errors, "");
+        EXPECT_NE(help.output.find("\n  " + std::to_string(c.status) + "  "), std::string::npos) << help.output;
+    }
+}
+
+// Output that goes to a file is a log: without a script too it gets every event,
+// not the progress line of a terminal.
+TEST_F(SessionScenarios, OutputThatIsNoTerminalKeepsTheWholeTranscript)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
+    ASSERT_TRUE(korvan.Started());
+    korvan.Send("reload\n");
+    EXPECT_EQ(korvan.Finish(), 0) << korvan.Errors();
+    const std::string output = korvan.Output();
+    EXPECT_EQ(Count(output, "  [host] notification: whole library\n"), 2u) << output;
+    EXPECT_NE(output.find("  [add-on] 'RLPC' 1, 1  (refresh done, library modified)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  [host] UpdateLibPartSection wrote #"), std::string::npos) << output;
+    EXPECT_EQ(output.find("refresh of "), std::string::npos) << output;
+    EXPECT_NE(output.find("StopAddOn: 0x00000000\nsession report:\n"), std::string::npos) << output;
 }
 
 } // namespace

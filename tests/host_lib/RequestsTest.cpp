@@ -210,10 +210,10 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
         size_t events;
     } cases[] = {
         {{"name Ablage/Regal", "button Ja"}, "Ablage/Regal.qbm", "Ablage/Regal.qbm", 2},
-        {{"name Kaputt", "button 2"}, "Kaputt.qbm", "Kaputt.qbm", 2},
+        {{"name Kaputt", "button 1"}, "Kaputt.qbm", "Kaputt.qbm", 2},
         {{"name Kaputt", "button Nein", "cancel"}, "Kaputt.qbm", nullptr, 3},
         {{"name Ablage/Regal", "button Nein", "name Ablage/Regal 2"}, "Ablage/Regal.qbm", "Ablage/Regal 2.qbm", 3},
-        // Enter, or a script without an answer left, takes the first button: "Nein".
+        // A script without an answer left cancels the question: its last button, "Nein".
         {{"name Kaputt"}, "Kaputt.qbm", nullptr, 5},
     };
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
         EXPECT_EQ(question.alert.title, std::optional<std::string>("Bibliothekselement sichern"));
         EXPECT_EQ(question.alert.largeText,
                   std::optional<std::string>(std::string(c.asked) + " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
-        EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Nein", "Ja"}));
+        EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Ja", "Nein"}));
         if (c.expected) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(confirmed, 1);

@@ -76,6 +76,7 @@ int32_t GetLibPartSection(int32_t token, int32_t index, SectionHeader* header, Q
         const LibraryPart* part = host.Library().Get(index);
         if (part == nullptr)
             return kErrNotFound;
+        host.Journal().sectionReads.push_back(SectionRead{host.Journal().NextSequence(), index});
         const PartSection* section = part->file.Find(header->sectType);
         if (section == nullptr)
             return kErrNotFound;

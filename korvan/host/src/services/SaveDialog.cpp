@@ -38,10 +38,11 @@ const char kTrailingDotOrBlank[] =
 const char kDeviceName[] =
     "Ger\xE4" "tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
 const char kAlreadyThere[] = " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?";
-// "Nein" first: the first button is what Enter and a script without an answer left
-// choose, and they must not replace a file.
-const char kNo[] = "Nein";
+// In the platform's order, "Ja" first: "Nein" is the last button, the one that a
+// cancelled question and a script without an answer left choose, which must not
+// replace a file.
 const char kYes[] = "Ja";
+const char kNo[] = "Nein";
 
 std::string Trimmed(const std::string& text)
 {
@@ -129,8 +130,8 @@ bool ConfirmReplace(KV::UiDriver& driver, const std::string& relative)
     alert.kind = -2;
     alert.title = kDialogTitle;
     alert.largeText = relative + kAlreadyThere;
-    alert.buttons = {kNo, kYes};
-    return driver.ShowAlert(alert) == 2;
+    alert.buttons = {kYes, kNo};
+    return driver.ShowAlert(alert) == 1;
 }
 
 // Anything at `path`, a link that leads nowhere and a damaged part file the library

@@ -23,6 +23,7 @@
 #include "kvhost/services/Host.h"
 #include "kvhost/session/EchoingUiDriver.h"
 #include "kvhost/session/LibraryEvents.h"
+#include "kvhost/session/RefreshProgress.h"
 #include "kvhost/session/RunOptions.h"
 
 namespace kvhost {
@@ -34,6 +35,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Before Start: the library's events as a progress line for a person at a
+    // terminal (RefreshProgress), not as the transcript.
+    void ShowProgress() { progress_ = std::make_unique<RefreshProgress>(); }
+
     // `answering` answers the add-on's questions; `scripted` is it when the answers
     // come from a script. False, with a message naming the file and the problem on
     // the error stream, when the add-on, a library folder or the plan cannot be used,
@@ -43,8 +48,12 @@ public:
     enum class Outcome { Continue, Quit, Failed };
     Outcome Execute(const std::string& line, std::string* error);
 
-    // Stops and unloads the add-on and prints the report; once.
+    // Stops and unloads the add-on and prints the report; once. When the answers came
+    // from a script, the error stream says whether a question went unanswered (or got
+    // an answer that did not fit) and whether answers were left over.
     void Finish();
+    // After Finish: false when the script left a question unanswered or an answer unused.
+    bool ScriptAnsweredAll() const { return scriptAnsweredAll_; }
 
     Host& GetHost() { return host_; }
 
@@ -67,8 +76,10 @@ private:
     std::unique_ptr<EchoingUiDriver> ui_;
     KV::ScriptedUiDriver* scripted_ = nullptr;
     LibraryEventPrinter events_;
+    std::unique_ptr<RefreshProgress> progress_;
     bool started_ = false;
     bool finished_ = false;
+    bool scriptAnsweredAll_ = true;
 };
 
 } // namespace kvhost
