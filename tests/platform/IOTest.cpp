@@ -117,6 +117,28 @@ TEST_F(FileTest, WritableFileIsNeitherProtectedNorUnwriteable)
     }
 }
 
+TEST_F(FileTest, AFileInAFolderThatTakesNoNewFileIsProtected)
+{
+    // The host rewrites a part through a temporary file beside it, so the folder's
+    // permission bits decide as the file's do, also for root.
+    const IO::Location location = MakeFile("Makro.qbm", 0644);
+    for (mode_t mode : {0555, 0500}) {
+        SCOPED_TRACE("folder mode " + std::to_string(mode) + (geteuid() == 0 ? " as root" : ""));
+        ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
+        const IO::File file(location, IO::File::Fail);
+        bool isProtected = false;
+        EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
+        EXPECT_TRUE(isProtected);
+        EXPECT_FALSE(file.IsWriteable());
+        EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
+    }
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    EXPECT_TRUE(IO::File(location, IO::File::Fail).IsWriteable());
+    EXPECT_TRUE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
+    EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath((dir_ / "fehlt").string())));
+    EXPECT_FALSE(IO::IsFolderWriteable(location)) << "a file is no folder";
+}
+
 TEST_F(FileTest, MissingFile)
 {
     const IO::Location missing = IO::Location::FromPath((dir_ / "fehlt.qbm").string());

@@ -157,7 +157,9 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
 std::vector<uint8_t> EncodeParamSection(const ParamSection& params);
 
 // Writes to a temporary file beside `path`, flushes it to disk and renames it into
-// place, so a crash leaves either the old file or the new one.
+// place, so a crash leaves either the old file or the new one. A file written again
+// keeps its permissions, and its owner and group where the system allows it. A
+// refusal names the file and the system's reason.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 // Whether `path` is a temporary file that WriteFileAtomically left beside a part file
 // (.qbm) when its process ended before the rename: it has a temporary's name, and the
