@@ -99,8 +99,14 @@ public:
             const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
             if (!script3D && !absent)
                 return false;
-            if (script3D && !manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get()))
+            CTextBlock block3D;
+            if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get()))
                 return false;
+            // The 3D script's block takes the place of the 2D script's only with a
+            // template: a block whose template is too long to use is still the
+            // author's, and is written back for a later edit to shorten.
+            if (callTemplate[0] != '\0' || !markerBlock)
+                markerBlock.Reset(block3D.Release());
         }
         return true;
     }

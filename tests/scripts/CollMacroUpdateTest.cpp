@@ -592,6 +592,35 @@ TEST_F(CollMacroUpdate, LongMarkerBlockSurvivesEveryRewrite)
               block + "\n" + Header("Sammlung.qbm") + "\n\n\n" + call("Stuhl") + call("Tisch"));
 }
 
+// A template too long to use gives the default calls, but its block is the author's:
+// a 3D script without markers does not take it away, with members or without.
+TEST_F(CollMacroUpdate, BlockOfATemplateTooLongToUseIsWrittenBackWithTheDefaultCalls)
+{
+    const std::string block = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!" +
+                              std::string(1100, '-') + "\n!end\nMACRO_CALL]";
+    const std::string guid = WriteMacro("Sammlung.qbm", {block.substr(1) + "\n", "! 3D\n", "", ""});
+    const std::string emptyGuid = WriteMacro("Leer.qbm", {block.substr(1) + "\n", "! 3D\n", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    const int32_t emptyEntry = AddEntry("Leer.qbm", emptyGuid);
+
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    ASSERT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    const std::string header = Header("Sammlung.qbm");
+    const std::string defaultCall =
+        "if qb_ptype= \"Stuhl\" then\n\tcall \"Stuhl.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX\n\tend\nendif\n";
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript), block + "\n" + header + "\n\n\n" + defaultCall);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect3DScript), block + "\n" + header + "\n\n\n" + defaultCall);
+    EXPECT_EQ(Script("Leer.qbm", kSect2DScript), block + "\n" + Header("Leer.qbm"));
+    EXPECT_EQ(Script("Leer.qbm", kSect3DScript), block + "\n" + Header("Leer.qbm"));
+
+    // The next update reads the same block from the 2D script and writes nothing.
+    host_->Journal().Clear();
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    EXPECT_EQ(Writes(), 0u);
+}
+
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
 // an update that reports a failure leaves the macro for the next update to mend.
 TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
