@@ -355,8 +355,10 @@ public:
                 CopyText(name.name, member.fileName);
                 if (names.Contains(name))
                     continue;
-                if (!merged_.Append(member) || !names.Append(name))
-                    return;  // memory is short: no list
+                if (!merged_.Append(member) || !names.Append(name)) {
+                    LeftUnwritten(manager.collMacros[group.front()].collName, "memory is short");
+                    return;  // no list
+                }
             }
         members_ = &merged_;
     }

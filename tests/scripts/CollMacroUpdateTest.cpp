@@ -16,6 +16,7 @@
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/services/Host.h"
 #include "kvplatform/DG.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/UiDriver.h"
 
 namespace scripts_test {
@@ -619,6 +620,35 @@ TEST_F(CollMacroUpdate, BlockOfATemplateTooLongToUseIsWrittenBackWithTheDefaultC
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
     EXPECT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
     EXPECT_EQ(Writes(), 0u);
+}
+
+void CollectDebug(const char* text, void* context)
+{
+    *static_cast<std::string*>(context) += text;
+}
+
+// A macro that two container subtypes share, left unwritten because memory is short
+// for the list of both types' components, says so in the debug output, in the pass
+// and in a save's update.
+TEST_F(CollMacroUpdate, SharedMacroLeftUnwrittenForLackOfMemoryGetsItsDebugLine)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    const int32_t second = AddEntry("Sammlung.qbm", guid, {"Tisch.qbm"});
+
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    StdAllokator::FailAt(1, true);
+    manager_.UpdateAllCollMacros();
+    const int result = manager_.UpdateCollMacro(second);
+    StdAllokator::FailAt(0);
+    DBSetSink(nullptr, nullptr);
+
+    EXPECT_EQ(result, CCollMacroManager::kFailed);
+    EXPECT_EQ(Writes(), 0u);
+    const std::string line = "Mirelo: collection macro \"Sammlung.qbm\" left unwritten: memory is short\n";
+    EXPECT_EQ(debug, line + line);
 }
 
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
