@@ -99,8 +99,14 @@ public:
             const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
             if (!script3D && !absent)
                 return false;
-            if (script3D && !manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get()))
+            CTextBlock block3D;
+            if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get()))
                 return false;
+            // The 3D script's block takes the place of the 2D script's only with a
+            // template: a block whose template is too long to use is still the
+            // author's, and is written back for a later edit to shorten.
+            if (callTemplate[0] != '\0' || !markerBlock)
+                markerBlock.Reset(block3D.Release());
         }
         return true;
     }
@@ -349,8 +355,10 @@ public:
                 CopyText(name.name, member.fileName);
                 if (names.Contains(name))
                     continue;
-                if (!merged_.Append(member) || !names.Append(name))
-                    return;  // memory is short: no list
+                if (!merged_.Append(member) || !names.Append(name)) {
+                    LeftUnwritten(manager.collMacros[group.front()].collName, "memory is short");
+                    return;  // no list
+                }
             }
         members_ = &merged_;
     }

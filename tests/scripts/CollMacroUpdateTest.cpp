@@ -16,6 +16,7 @@
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/services/Host.h"
 #include "kvplatform/DG.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/UiDriver.h"
 
 namespace scripts_test {
@@ -590,6 +591,64 @@ TEST_F(CollMacroUpdate, LongMarkerBlockSurvivesEveryRewrite)
     ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
     EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript),
               block + "\n" + Header("Sammlung.qbm") + "\n\n\n" + call("Stuhl") + call("Tisch"));
+}
+
+// A template too long to use gives the default calls, but its block is the author's:
+// a 3D script without markers does not take it away, with members or without.
+TEST_F(CollMacroUpdate, BlockOfATemplateTooLongToUseIsWrittenBackWithTheDefaultCalls)
+{
+    const std::string block = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!" +
+                              std::string(1100, '-') + "\n!end\nMACRO_CALL]";
+    const std::string guid = WriteMacro("Sammlung.qbm", {block.substr(1) + "\n", "! 3D\n", "", ""});
+    const std::string emptyGuid = WriteMacro("Leer.qbm", {block.substr(1) + "\n", "! 3D\n", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    const int32_t emptyEntry = AddEntry("Leer.qbm", emptyGuid);
+
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    ASSERT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    const std::string header = Header("Sammlung.qbm");
+    const std::string defaultCall =
+        "if qb_ptype= \"Stuhl\" then\n\tcall \"Stuhl.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX\n\tend\nendif\n";
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript), block + "\n" + header + "\n\n\n" + defaultCall);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect3DScript), block + "\n" + header + "\n\n\n" + defaultCall);
+    EXPECT_EQ(Script("Leer.qbm", kSect2DScript), block + "\n" + Header("Leer.qbm"));
+    EXPECT_EQ(Script("Leer.qbm", kSect3DScript), block + "\n" + Header("Leer.qbm"));
+
+    // The next update reads the same block from the 2D script and writes nothing.
+    host_->Journal().Clear();
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    EXPECT_EQ(Writes(), 0u);
+}
+
+void CollectDebug(const char* text, void* context)
+{
+    *static_cast<std::string*>(context) += text;
+}
+
+// A macro that two container subtypes share, left unwritten because memory is short
+// for the list of both types' components, says so in the debug output, in the pass
+// and in a save's update.
+TEST_F(CollMacroUpdate, SharedMacroLeftUnwrittenForLackOfMemoryGetsItsDebugLine)
+{
+    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
+    LoadLibrary();
+    AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    const int32_t second = AddEntry("Sammlung.qbm", guid, {"Tisch.qbm"});
+
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    StdAllokator::FailAt(1, true);
+    manager_.UpdateAllCollMacros();
+    const int result = manager_.UpdateCollMacro(second);
+    StdAllokator::FailAt(0);
+    DBSetSink(nullptr, nullptr);
+
+    EXPECT_EQ(result, CCollMacroManager::kFailed);
+    EXPECT_EQ(Writes(), 0u);
+    const std::string line = "Mirelo: collection macro \"Sammlung.qbm\" left unwritten: memory is short\n";
+    EXPECT_EQ(debug, line + line);
 }
 
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
