@@ -217,7 +217,8 @@ void CCollMacroManager::RefreshPart(int32_t libIndex)
         if (!known) {
             LibPartMainData member;
             member.Set(libIndex, part.fileName);
-            container->members.Append(member);
+            if (!container->members.Append(member))
+                MembersIncomplete(*container, "memory is short");
         }
     }
     UpdateHoldingEntries();

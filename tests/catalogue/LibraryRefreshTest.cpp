@@ -424,5 +424,31 @@ TEST_F(OneContainerTest, EntryWithIncompleteMembersStaysATypeAndItsMembersAreCol
     EXPECT_FALSE(Manager().collMacros[0].membersIncomplete);
 }
 
+// A component that the single-part refresh cannot store among its type's members makes
+// them incomplete: the macro is not rewritten without it, and a save into the type
+// collects them again instead of reporting a macro that does not call the component.
+TEST_F(OneContainerTest, ComponentThatCannotBeStoredMakesTheMembersIncomplete)
+{
+    // Ten members fill the member list's first block; the eleventh needs a larger one.
+    for (int i = 0; i < 10; ++i)
+        library_.Add(Component("Teil-" + std::to_string(i) + ".qbm", container_));
+    library_.Add(Component("Neu.qbm", container_));
+    Load();
+    Notify(IndexOf("Container.qbm"));  // the catalogue, still without members
+    for (int i = 0; i < 10; ++i)
+        Notify(IndexOf("Teil-" + std::to_string(i) + ".qbm"));
+    ASSERT_EQ(Manager().collMacros[0].members.Count(), 10u);
+    const size_t writes = Written().size();
+
+    StdAllokator::FailAt(1);
+    Notify(IndexOf("Neu.qbm"));
+    StdAllokator::FailAt(0);
+    EXPECT_TRUE(Manager().collMacros[0].membersIncomplete);
+    EXPECT_EQ(Written().size(), writes) << "the macro was written without the component";
+
+    EXPECT_TRUE(Manager().CompleteMembersOfMacro(0));
+    EXPECT_EQ(Manager().collMacros[0].members.Count(), 11u);
+}
+
 } // namespace
 } // namespace cattest
