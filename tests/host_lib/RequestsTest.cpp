@@ -245,6 +245,65 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
     EXPECT_EQ(std::filesystem::file_size(library.PathOf("Kaputt.qbm")), 5u) << "the dialog writes nothing";
 }
 
+// Links are resolved as a write resolves them: a name whose real place lies outside the
+// library folders leaves the library, as ".." does; one through a link to a folder of
+// the library is the part the scan finds in the real folder.
+TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
+{
+    namespace fs = std::filesystem;
+    TestLibrary elsewhere;  // not a library folder
+    const std::string foreign = elsewhere.Add(PartSpec("Fremd.qbm"));
+    library.Add(PartSpec("Echt/Regal.qbm"));
+    fs::create_directory_symlink(library.PathOf("Echt"), library.PathOf("Verweis"));
+    fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
+    fs::create_symlink(foreign, library.PathOf("Fremd.qbm"));
+    fs::create_symlink(library.PathOf("Echt/Regal.qbm"), library.PathOf("Eigen.qbm"));
+    host.ReloadLibrary();
+    const std::string outside =
+        "Der Name muss im Bibliotheksordner liegen: keine Laufwerks- oder Ordnerangaben wie \"..\".";
+    struct Case {
+        std::vector<std::string> answers;
+        const char* expected;  // the confirmed location; null: cancelled
+        const char* alert;     // the large text of the first alert, if any
+    } cases[] = {
+        {{"name Nach-aussen/Regal", "button 1", "cancel"}, nullptr, outside.c_str()},
+        {{"name Fremd", "button 1", "cancel"}, nullptr, outside.c_str()},
+        {{"name Verweis/Brett"}, "Echt/Brett.qbm", nullptr},
+        {{"name Verweis/Neu/Brett"}, "Echt/Neu/Brett.qbm", nullptr},
+        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Verweis/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        // A part that is a link to a part of the library keeps its own name.
+        {{"name Eigen", "button Ja"}, "Eigen.qbm", "Eigen.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        const int32_t result =
+            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        EXPECT_EQ(driver.UnansweredCount(), 0u);
+        const KV::UiEvent* alert = nullptr;
+        for (const KV::UiEvent& event : driver.Events())
+            if (alert == nullptr && event.kind == KV::UiEvent::Alert)
+                alert = &event;
+        if (c.alert) {
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->alert.largeText, std::optional<std::string>(c.alert));
+        } else {
+            EXPECT_EQ(alert, nullptr);
+        }
+        if (c.expected) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(confirmed, 0);
+        }
+    }
+}
+
 TEST_F(RequestsTest, SaveWritesTheSelectionAsANewPartSizedByItsExtent)
 {
     host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
