@@ -148,6 +148,7 @@ TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksA
     const std::string trailing = "Ordner- und Dateinamen d\xFCrfen nicht auf einen Punkt oder ein Leerzeichen enden.";
     const std::string device =
         "Ger\xE4tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
+    const std::string empty = "Bitte geben Sie einen Namen f\xFCr das Bibliothekselement ein.";
     struct Case {
         const char* typed;  // UTF-8, as a script answers
         const std::string& alert;
@@ -175,6 +176,9 @@ TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksA
         {"LPT1", device},
         {"LPT\xC2\xB9", device},  // a superscript one, which Windows counts as a digit here
         {"Ablage/CON/Regal", device},
+        // The extension alone names a part without a name.
+        {".qbm", empty},
+        {"Ablage/.QBM", empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

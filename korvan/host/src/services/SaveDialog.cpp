@@ -103,6 +103,12 @@ std::string RelativePartName(const std::string& typed, std::string* fault)
     }
     if (FoldCase(name.size() >= 4 ? name.substr(name.size() - 4) : name) != ".qbm")
         name += ".qbm";
+    // The extension alone would be a part without a name.
+    const size_t slash = name.rfind('/');
+    if (name.size() - (slash == std::string::npos ? 0 : slash + 1) == 4) {
+        *fault = kEmptyName;
+        return std::string();
+    }
     return name;
 }
 
