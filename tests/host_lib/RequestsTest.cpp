@@ -31,6 +31,25 @@ protected:
 
     int32_t Request(int slot, uint32_t op, intptr_t a, intptr_t b) { return calls.Request(slot, op, a, b); }
 
+    // Runs the save dialog, answered by `driver`: it must confirm `expected` (relative
+    // to the library folder), or end cancelled when that is null.
+    void ExpectSaveDialogChooses(KV::ScriptedUiDriver& driver, const char* expected)
+    {
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        const int32_t result =
+            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        if (expected) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(expected))) << location.GetPath();
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(confirmed, 0);
+        }
+    }
+
     TestLibrary library;
     Host host;
     HostCalls calls{host};
@@ -118,19 +137,9 @@ TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
         {{"name Ablage/Regal \xC3\xA0 la carte"}, "Ablage/Regal \xC3\xA0 la carte.qbm", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.back());
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
-        KV::SetUiDriver(&driver);
-        IO::Location location("Bestandteil ohne Namen");
-        uint8_t confirmed = 7;
-        int32_t result = Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
-        if (c.expected) {
-            EXPECT_EQ(result, 0) << c.answers.back();
-            EXPECT_EQ(confirmed, 1);
-            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
-        } else {
-            EXPECT_NE(result, 0);
-            EXPECT_EQ(confirmed, 0);
-        }
+        ExpectSaveDialogChooses(driver, c.expected);
         size_t alerts = 0;
         for (const KV::UiEvent& event : driver.Events())
             alerts += event.kind == KV::UiEvent::Alert;
@@ -223,11 +232,7 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.back());
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
-        KV::SetUiDriver(&driver);
-        IO::Location location("Bestandteil ohne Namen");
-        uint8_t confirmed = 7;
-        const int32_t result =
-            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        ExpectSaveDialogChooses(driver, c.expected);
         EXPECT_EQ(driver.Events().size(), c.events);
         ASSERT_GE(driver.Events().size(), 2u);
         const KV::UiEvent& question = driver.Events()[1];
@@ -237,14 +242,6 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
         EXPECT_EQ(question.alert.largeText,
                   std::optional<std::string>(std::string(c.asked) + " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
         EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Ja", "Nein"}));
-        if (c.expected) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(confirmed, 1);
-            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
-        } else {
-            EXPECT_NE(result, 0);
-            EXPECT_EQ(confirmed, 0);
-        }
     }
     EXPECT_EQ(std::filesystem::file_size(library.PathOf("Kaputt.qbm")), 5u) << "the dialog writes nothing";
 }
@@ -281,11 +278,7 @@ TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.front());
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
-        KV::SetUiDriver(&driver);
-        IO::Location location("Bestandteil ohne Namen");
-        uint8_t confirmed = 7;
-        const int32_t result =
-            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        ExpectSaveDialogChooses(driver, c.expected);
         EXPECT_EQ(driver.UnansweredCount(), 0u);
         const KV::UiEvent* alert = nullptr;
         for (const KV::UiEvent& event : driver.Events())
@@ -296,14 +289,6 @@ TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
             EXPECT_EQ(alert->alert.largeText, std::optional<std::string>(c.alert));
         } else {
             EXPECT_EQ(alert, nullptr);
-        }
-        if (c.expected) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(confirmed, 1);
-            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
-        } else {
-            EXPECT_NE(result, 0);
-            EXPECT_EQ(confirmed, 0);
         }
     }
 }
