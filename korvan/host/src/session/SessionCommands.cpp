@@ -158,7 +158,11 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
         scripted_->AddAnswer(rest);
     } else if (command == "reload") {
         std::vector<std::string> notes;
-        for (const std::string& problem : host_.ReloadLibrary(&notes))
+        const std::vector<std::string> problems = host_.ReloadLibrary(&notes);
+        // The progress line of the refresh, still open, ends before the load's words.
+        if (progress_)
+            PrintEvents();
+        for (const std::string& problem : problems)
             out_ << "  warning: refused " << problem << "\n";
         for (const std::string& note : notes)
             out_ << "  note: " << note << "\n";
