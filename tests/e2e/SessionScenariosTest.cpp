@@ -503,6 +503,15 @@ TEST_F(SessionScenarios, AScriptThatDoesNotFitItsQuestionsEndsWithItsReasonAndAS
             EXPECT_EQ(session.errors, "");
         EXPECT_NE(help.output.find("\n  " + std::to_string(c.status) + "  "), std::string::npos) << help.output;
     }
+
+    // A folder is no script: the session does not start, as for a plan that is a folder.
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const KorvanResult folder = e2e::RunKorvan(
+        {"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", library.Work()}, library.Work());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.errors, "korvan run: script '" + library.Work() + "': is a folder, not a script file\n");
+    EXPECT_EQ(folder.output, "");
 }
 
 // Output that goes to a file is a log: without a script too it gets every event,

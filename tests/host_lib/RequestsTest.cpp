@@ -31,6 +31,25 @@ protected:
 
     int32_t Request(int slot, uint32_t op, intptr_t a, intptr_t b) { return calls.Request(slot, op, a, b); }
 
+    // Runs the save dialog, answered by `driver`: it must confirm `expected` (relative
+    // to the library folder), or end cancelled when that is null.
+    void ExpectSaveDialogChooses(KV::ScriptedUiDriver& driver, const char* expected)
+    {
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        const int32_t result =
+            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        if (expected) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(expected))) << location.GetPath();
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(confirmed, 0);
+        }
+    }
+
     TestLibrary library;
     Host host;
     HostCalls calls{host};
@@ -118,19 +137,9 @@ TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
         {{"name Ablage/Regal \xC3\xA0 la carte"}, "Ablage/Regal \xC3\xA0 la carte.qbm", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.back());
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
-        KV::SetUiDriver(&driver);
-        IO::Location location("Bestandteil ohne Namen");
-        uint8_t confirmed = 7;
-        int32_t result = Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
-        if (c.expected) {
-            EXPECT_EQ(result, 0) << c.answers.back();
-            EXPECT_EQ(confirmed, 1);
-            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
-        } else {
-            EXPECT_NE(result, 0);
-            EXPECT_EQ(confirmed, 0);
-        }
+        ExpectSaveDialogChooses(driver, c.expected);
         size_t alerts = 0;
         for (const KV::UiEvent& event : driver.Events())
             alerts += event.kind == KV::UiEvent::Alert;
@@ -148,6 +157,7 @@ TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksA
     const std::string trailing = "Ordner- und Dateinamen d\xFCrfen nicht auf einen Punkt oder ein Leerzeichen enden.";
     const std::string device =
         "Ger\xE4tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
+    const std::string empty = "Bitte geben Sie einen Namen f\xFCr das Bibliothekselement ein.";
     struct Case {
         const char* typed;  // UTF-8, as a script answers
         const std::string& alert;
@@ -175,6 +185,9 @@ TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksA
         {"LPT1", device},
         {"LPT\xC2\xB9", device},  // a superscript one, which Windows counts as a digit here
         {"Ablage/CON/Regal", device},
+        // The extension alone names a part without a name.
+        {".qbm", empty},
+        {"Ablage/.QBM", empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -219,11 +232,7 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.back());
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
-        KV::SetUiDriver(&driver);
-        IO::Location location("Bestandteil ohne Namen");
-        uint8_t confirmed = 7;
-        const int32_t result =
-            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        ExpectSaveDialogChooses(driver, c.expected);
         EXPECT_EQ(driver.Events().size(), c.events);
         ASSERT_GE(driver.Events().size(), 2u);
         const KV::UiEvent& question = driver.Events()[1];
@@ -233,16 +242,55 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
         EXPECT_EQ(question.alert.largeText,
                   std::optional<std::string>(std::string(c.asked) + " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
         EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Ja", "Nein"}));
-        if (c.expected) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(confirmed, 1);
-            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
-        } else {
-            EXPECT_NE(result, 0);
-            EXPECT_EQ(confirmed, 0);
-        }
     }
     EXPECT_EQ(std::filesystem::file_size(library.PathOf("Kaputt.qbm")), 5u) << "the dialog writes nothing";
+}
+
+// Links are resolved as a write resolves them: a name whose real place lies outside the
+// library folders leaves the library, as ".." does; one through a link to a folder of
+// the library is the part the scan finds in the real folder.
+TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
+{
+    namespace fs = std::filesystem;
+    TestLibrary elsewhere;  // not a library folder
+    const std::string foreign = elsewhere.Add(PartSpec("Fremd.qbm"));
+    library.Add(PartSpec("Echt/Regal.qbm"));
+    fs::create_directory_symlink(library.PathOf("Echt"), library.PathOf("Verweis"));
+    fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
+    fs::create_symlink(foreign, library.PathOf("Fremd.qbm"));
+    fs::create_symlink(library.PathOf("Echt/Regal.qbm"), library.PathOf("Eigen.qbm"));
+    host.ReloadLibrary();
+    const std::string outside =
+        "Der Name muss im Bibliotheksordner liegen: keine Laufwerks- oder Ordnerangaben wie \"..\".";
+    struct Case {
+        std::vector<std::string> answers;
+        const char* expected;  // the confirmed location; null: cancelled
+        const char* alert;     // the large text of the first alert, if any
+    } cases[] = {
+        {{"name Nach-aussen/Regal", "button 1", "cancel"}, nullptr, outside.c_str()},
+        {{"name Fremd", "button 1", "cancel"}, nullptr, outside.c_str()},
+        {{"name Verweis/Brett"}, "Echt/Brett.qbm", nullptr},
+        {{"name Verweis/Neu/Brett"}, "Echt/Neu/Brett.qbm", nullptr},
+        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Verweis/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        // A part that is a link to a part of the library keeps its own name.
+        {{"name Eigen", "button Ja"}, "Eigen.qbm", "Eigen.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
+        ExpectSaveDialogChooses(driver, c.expected);
+        EXPECT_EQ(driver.UnansweredCount(), 0u);
+        const KV::UiEvent* alert = nullptr;
+        for (const KV::UiEvent& event : driver.Events())
+            if (alert == nullptr && event.kind == KV::UiEvent::Alert)
+                alert = &event;
+        if (c.alert) {
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->alert.largeText, std::optional<std::string>(c.alert));
+        } else {
+            EXPECT_EQ(alert, nullptr);
+        }
+    }
 }
 
 TEST_F(RequestsTest, SaveWritesTheSelectionAsANewPartSizedByItsExtent)

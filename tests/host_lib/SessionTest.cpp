@@ -220,6 +220,21 @@ TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndRepo
         << shown;
 }
 
+// What a reload refuses or notes stands on lines of its own, not on the open
+// progress line of the refresh that follows the load.
+TEST_F(SessionTest, AtATerminalWhatAReloadRefusesFollowsTheEndedProgressLine)
+{
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    std::filesystem::copy_file(library.PathOf("Leuchten/Stehlampe.qbm"), library.PathOf("Leuchten/Lampe \u2603.qbm"));
+    Run({"reload"});
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("; done, nothing modified\n  warning: refused " + library.PathOf("Leuchten/Lampe \u2603.qbm") +
+                         ": the file name holds characters that Windows-1252 cannot hold\n  library: 10 parts\n"),
+              std::string::npos)
+        << shown;
+}
+
 // A question in the middle of the refresh (a macro it cannot overwrite) finds the
 // progress line ended, and the refresh goes on in a line of its own.
 TEST_F(SessionTest, AQuestionDuringTheRefreshEndsTheProgressLineFirst)

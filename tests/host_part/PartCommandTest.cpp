@@ -97,6 +97,10 @@ TEST(PartCommand, HelpAndFaults)
         {{"build", "a", "b", "--fast"}, 2, "unknown option --fast"},
         {{"build", dir / "Fehler.part", dir / "F.qbm"}, 1, ":2: no part named 'Niemand' is known"},
         {{"build", dir / "fehlt.part", dir / "F.qbm"}, 1, "fehlt.part: cannot open"},
+        // Names the library load refuses.
+        {{"build", dir / "fehlt.part", dir / "Schneemann \xE2\x98\x83.qbm"}, 1,
+         "Schneemann \xE2\x98\x83.qbm: the file name holds characters that Windows-1252 cannot hold"},
+        {{"build", dir / "fehlt.part", dir / "Sch\xE4rpe.qbm"}, 1, "Sch\\xE4rpe.qbm: the file name is not valid UTF-8"},
         {{"show"}, 2, "show takes one file"},
         {{"show", dir / "Kaputt.qbm"}, 1, "Kaputt.qbm: the header does not locate a section table"},
         {{"build-folder", dir / "fehlt", dir / "out"}, 1, "fehlt: not a folder"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "kvhost/part/FileNames.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
 
@@ -29,7 +30,8 @@ const char kBuildUsage[] =
     "Builds the library part source SOURCE into the file OUT.qbm (written to a temporary\n"
     "file and renamed into place). Parts that the source names as parent or with unid-of\n"
     "are looked up in the .qbm files given with --with: a file, or a folder searched\n"
-    "recursively. A part's name is its file name without \".qbm\".\n";
+    "recursively. A part's name is its file name without \".qbm\"; a file name that the\n"
+    "library cannot hold (not UTF-8, or beyond Windows-1252) is refused.\n";
 
 const char kBuildFolderUsage[] =
     "usage: korvan part build-folder SOURCE_DIR OUT_DIR [--with PATH]...\n"
@@ -101,6 +103,11 @@ int Build(int argc, char** argv)
         return Usage(kBuildUsage, "build takes a source and the file to write");
     const std::string& sourcePath = args[0];
     const std::string& outPath = args[1];
+    // A file that the library load would refuse is no part of a library.
+    std::string cp1252;
+    const NameFault nameFault = LibraryNameFault(std::filesystem::path(outPath).filename().string(), &cp1252);
+    if (nameFault != NameFault::None)
+        return Failure(PrintableName(outPath) + ": the file name " + NameFaultText(nameFault));
 
     std::vector<uint8_t> text;
     LibPartFile part;

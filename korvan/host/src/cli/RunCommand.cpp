@@ -1,6 +1,7 @@
 // korvan run: a session of an add-on in the host, from the terminal or a script.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -30,6 +31,12 @@ int RunCommand(int argc, char** argv)
     const bool fromScript = !options.script.empty();
     std::ifstream script;
     if (fromScript) {
+        // A folder opens as a stream that reads nothing: a session without a command.
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.script, ec)) {
+            std::cerr << "korvan run: script '" << options.script << "': is a folder, not a script file\n";
+            return 1;
+        }
         script.open(options.script);
         if (!script) {
             std::cerr << "korvan run: script '" << options.script << "': cannot be read\n";

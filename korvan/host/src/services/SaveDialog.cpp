@@ -2,14 +2,15 @@
 //
 // The user types a file name, possibly with subfolders; it lies in the first library
 // folder and gets ".qbm" when typed without it. A name that would leave that folder
-// (an absolute path, a ".." step) or that Windows refuses for a file or folder is
-// refused and asked again. When the file exists, the dialog asks before replacing it,
-// as the save dialogs of Windows do; only a yes confirms the location.
+// (an absolute path, a ".." step, a link that leads out of the library folders) or
+// that Windows refuses for a file or folder is refused and asked again. When the file
+// exists, the dialog asks before replacing it, as the save dialogs of Windows do; only
+// a yes confirms the location.
 #include "services/Services.h"
 
 #include <filesystem>
 
-#include "kvhost/library/LibraryPart.h"
+#include "kvhost/library/WritePlace.h"
 #include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
 #include "kvplatform/IO.h"
@@ -102,6 +103,12 @@ std::string RelativePartName(const std::string& typed, std::string* fault)
     }
     if (FoldCase(name.size() >= 4 ? name.substr(name.size() - 4) : name) != ".qbm")
         name += ".qbm";
+    // The extension alone would be a part without a name.
+    const size_t slash = name.rfind('/');
+    if (name.size() - (slash == std::string::npos ? 0 : slash + 1) == 4) {
+        *fault = kEmptyName;
+        return std::string();
+    }
     return name;
 }
 
@@ -160,11 +167,19 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
         }
         const std::filesystem::path path =
             std::filesystem::path(host.Library().Folders().front()) / CHCp1252ToUtf8(relative);
-        // A "no" goes back to the name, as in the save dialogs of Windows.
-        if (SomethingAt(path) && !ConfirmReplace(*driver, relative))
+        // Links resolved as the write resolves them: a name that a link leads out of the
+        // library folders leaves them as ".." does.
+        WritePlace place;
+        if (!FindWritePlace(host.Library().Folders(), path.string(), &place, &fault)) {
+            ShowBadName(*driver, kOutsideFolder);
             continue;
-        // The same form as the locations of loaded parts, so that the two compare equal.
-        *location = IO::Location::FromPath(NormalPartPath(path.string()));
+        }
+        // A "no" goes back to the name, as in the save dialogs of Windows.
+        if (SomethingAt(place.libraryPath) && !ConfirmReplace(*driver, relative))
+            continue;
+        // Where the scan finds the part, so that it compares equal with a loaded part's
+        // location.
+        *location = IO::Location::FromPath(place.libraryPath);
         *confirmed = 1;
         return kNoError;
     }

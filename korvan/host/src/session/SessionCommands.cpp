@@ -19,8 +19,9 @@ const char kHelp[] =
     "  select all|none|WHICH... select plan elements by number (from 1) or name\n"
     "  plan                     show the plan and its selection\n"
     "  answer TEXT              (scripts) answer the next question the add-on asks:\n"
-    "                           \"name FILE\", \"select ENTRY\", \"click BUTTON\",\n"
-    "                           \"button N\", \"cancel\"\n"
+    "                           an alert \"button N|TEXT\"; a dialog \"select ENTRY|#N\"\n"
+    "                           or \"click N|BUTTON\"; the save dialog \"name FILE\";\n"
+    "                           \"cancel\" closes a dialog or the save dialog\n"
     "  reload                   read the library folders again\n"
     "  list                     list the loaded library parts\n"
     "  show NAME|#INDEX         show a library part\n"
@@ -157,7 +158,11 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
         scripted_->AddAnswer(rest);
     } else if (command == "reload") {
         std::vector<std::string> notes;
-        for (const std::string& problem : host_.ReloadLibrary(&notes))
+        const std::vector<std::string> problems = host_.ReloadLibrary(&notes);
+        // The progress line of the refresh, still open, ends before the load's words.
+        if (progress_)
+            PrintEvents();
+        for (const std::string& problem : problems)
             out_ << "  warning: refused " << problem << "\n";
         for (const std::string& note : notes)
             out_ << "  note: " << note << "\n";
