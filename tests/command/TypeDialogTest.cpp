@@ -5,7 +5,7 @@
 #include "command/DlgTypeList.h"
 #include "frame/AddOnState.h"
 #include "kvplatform/UiDriver.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ class TypeDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo test"};
-        mirelo::gResModule = RSAddModule(&image);
+        mirelo::gResModule = RSAddModule(mirelo::ResourceModule("Mirelo test"));
         KV::SetUiDriver(&ui);
     }
     void TearDown() override

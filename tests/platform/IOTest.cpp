@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,14 +79,22 @@ protected:
         dir_ = fs::temp_directory_path() / ("kvplatform-io-" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::permissions(entry.path(), fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
 
-    IO::Location MakeFile(const char* name, mode_t mode)
+    // On Windows a mode without the owner's write bit is the read-only attribute.
+    IO::Location MakeFile(const char* name, fs::perms mode)
     {
         const fs::path path = dir_ / name;
+        if (fs::exists(path))
+            fs::permissions(path, fs::perms::owner_all);
         std::ofstream(path) << "part";
-        chmod(path.c_str(), mode);
-        return IO::Location::FromPath(path.string());
+        fs::permissions(path, mode);
+        return IO::Location::FromPath(IO::Utf8FromPath(path));
     }
 
     fs::path dir_;
@@ -96,8 +103,8 @@ protected:
 TEST_F(FileTest, ReadOnlyFileIsProtectedAlsoForRoot)
 {
     // CI runs as root, who may write any file: the permission bits must decide.
-    for (mode_t mode : {0444, 0400, 0000}) {
-        SCOPED_TRACE("mode " + std::to_string(mode) + (geteuid() == 0 ? " as root" : ""));
+    for (fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms::none}) {
+        SCOPED_TRACE("mode " + std::to_string(int(mode)));
         const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
         bool isProtected = false;
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
@@ -108,7 +115,7 @@ TEST_F(FileTest, ReadOnlyFileIsProtectedAlsoForRoot)
 
 TEST_F(FileTest, WritableFileIsNeitherProtectedNorUnwriteable)
 {
-    for (mode_t mode : {0644, 0200}) {
+    for (fs::perms mode : {fs::perms(0644), fs::perms(0200)}) {
         const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
         bool isProtected = true;
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);

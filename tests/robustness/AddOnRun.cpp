@@ -9,7 +9,7 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "AddOnResources.h"
 
 // The module's two exports, linked in from the add-on's core.

@@ -1,31 +1,20 @@
-// Load and unload of the module: the ELF constructor and destructor that dlopen and
-// dlclose run, in place of the platform's process attach and detach.
-#include <dlfcn.h>
+#include "frame/ModuleLifetime.h"
 
 #include "catalogue/CollMacroManager.h"
 #include "frame/AddOnState.h"
-#include "frame/TextBuffer.h"
 #include "kvplatform/Debug.h"
-#include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
 
 namespace mirelo {
-namespace {
 
-__attribute__((constructor)) void OnModuleLoad()
+void AttachModule(RSModuleInstance instance)
 {
-    Dl_info info{};
-    if (dladdr(gModulePath, &info) != 0 && info.dli_fname != nullptr)
-        CopyText(gModulePath, info.dli_fname);
-
     // The host keeps its own resource module active; registering ours changes nothing.
-    const RSModuleImage image{ResourceImageData(), ResourceImageSize(), gModulePath};
     const RSModuleId previous = RSGetActiveModule();
-    gResModule = RSAddModule(&image);
+    gResModule = RSAddModule(instance);
     RSSetActiveModule(previous);
 }
 
-__attribute__((destructor)) void OnModuleUnload()
+void DetachModule()
 {
     if (gResModule != kRSNoModule) {
         RSRemoveModule(gResModule);
@@ -40,5 +29,4 @@ __attribute__((destructor)) void OnModuleUnload()
     gManager = nullptr;
 }
 
-} // namespace
 } // namespace mirelo
