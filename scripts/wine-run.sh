@@ -23,18 +23,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 runtime="$(dirname "$(i686-w64-mingw32-g++-posix -print-libgcc-file-name)")"
 export WINEPATH="$runtime;/usr/i686-w64-mingw32/lib;$build/korvan/platform"
 
+# One program at a time makes the prefix or starts the server; the others wait.
+exec 9>"$build/wineprefix.lock"
+flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  # Several tests may start at once on a fresh prefix: one makes it, the others wait.
-  exec 9>"$build/wineprefix.lock"
-  flock 9
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver -w
-  fi
-  flock -u 9
-  exec 9>&-
+  wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
+  wineserver -w 9>&-
 fi
-wineserver -p30 >/dev/null 2>&1 || true
+# A new server starts Wine's own background programs with the first program it runs;
+# they live as long as the server and keep that program's output open, so a program
+# that writes nowhere starts them.
+if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+  wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+fi
+flock -u 9
+exec 9>&-
 
 exec wine "$@"

@@ -59,7 +59,7 @@ protected:
     KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps)
     {
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
-                                   e2e::kDataDir + "/Kueche.plan", "--script", "/dev/stdin"},
+                                   e2e::kDataDir + "/Kueche.plan", "--script", "-"},
                                   library.Work());
         EXPECT_TRUE(korvan.Started());
         size_t pauses = 0;

@@ -8,6 +8,7 @@
 #include "TestLibrary.h"
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/part/ParamRecords.h"
+#include "kvplatform/IO.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ TEST(LibraryLoadTest, FoldersLoadInTheOrderGivenAndFilesInTheByteOrderOfTheirRel
         first.Add(PartSpec(name));
     first.AddBytes("Liesmich.txt", {'x'});
     second.Add(PartSpec("0.qbm"));
+    if (std::filesystem::equivalent(IO::PathFromUtf8(first.PathOf("b.qbm")), IO::PathFromUtf8(first.PathOf("B.qbm"))))
+        GTEST_SKIP() << "the file system folds letter case: b.qbm and B.qbm are one file";
 
     Host host;
     EXPECT_TRUE(host.LoadLibraryFolders({first.Folder(), second.Folder()}).empty());

@@ -113,14 +113,13 @@ TEST(PartFiles, AtomicWriteReplacesTheFileAndKeepsItsPermissions)
     std::string error;
     const std::string path = dir / "Teil.qbm";
     ASSERT_TRUE(WriteFileAtomically(path, {1, 2, 3}, &error)) << error;
-    ::chmod(path.c_str(), 0640);
+    ::chmod(path.c_str(), 0640);  // on Windows: not read-only
+    const fs::perms before = fs::status(IO::PathFromUtf8(path)).permissions();
     ASSERT_TRUE(WriteFileAtomically(path, {4, 5}, &error)) << error;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes, &error)) << error;
     EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 5}));
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(fs::status(IO::PathFromUtf8(path)).permissions(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file is left";
 
     EXPECT_FALSE(WriteFileAtomically(dir / "fehlt/Teil.qbm", {1}, &error));

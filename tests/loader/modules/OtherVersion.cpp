@@ -20,7 +20,7 @@ int32_t Queried(kvsdk::AddOnInfoRecord*)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
+KVSDK_ADDON_EXPORT void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
 {
     *record = kvsdk::ExportedEntryRecord{};
     record->version = 0x000B0001u;
@@ -30,7 +30,7 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(kvsd
     record->stopAddOn = &Nothing;
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable*)
+KVSDK_ADDON_EXPORT int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable*)
 {
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "kvhost/library/TextFold.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -15,11 +16,12 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems)
 {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    const fs::path root = IO::PathFromUtf8(folder);
+    if (!fs::is_directory(root, ec)) {
         problems->push_back(folder + ": not a folder");
         return false;
     }
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
     if (ec) {
         problems->push_back(folder + ": " + ec.message());
         return false;
@@ -34,12 +36,11 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         const fs::directory_entry& entry = *it;
         if (!entry.is_regular_file(ec))
             continue;
-        if (IsLeftoverTemporary(entry.path().string()))
+        if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
             leftovers.push_back(entry.path());
-        if (FoldCase(entry.path().extension().string()) != ".qbm")
+        if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")
             continue;
-        found.emplace_back(entry.path().lexically_relative(folder).generic_string(),
-                           entry.path().string());
+        found.emplace_back(IO::Utf8FromPath(entry.path().lexically_relative(root)), IO::Utf8FromPath(entry.path()));
     }
     // What a write that never reached its rename left behind; the part beside it is
     // the old one, whole.

@@ -1,16 +1,12 @@
-// Whole-file reads and crash-safe writes.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// Whole-file reads and crash-safe writes: the parts both targets share.
+#include <functional>
 #include <random>
 
 #include "kvhost/library/TextFold.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/TestHooks.h"
+#include "kvplatform/IO.h"
+#include "part/FileIOShared.h"
 
 namespace kvhost {
 
@@ -29,47 +25,19 @@ bool AllDigits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::string Fault(const std::string& path, const char* what, int err = errno)
-{
-    return path + ": " + what + " (" + std::strerror(err) + ")";
-}
+} // namespace
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside `path` that nobody else has opened.
-int CreateTemporary(const std::string& path, std::string* tempPath)
+std::string TemporaryPathFor(const std::string& path)
 {
     static std::random_device device;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *tempPath = path + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(device());
-        const int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return path + kTemporaryMark + std::to_string(ThisProcessId()) + "-" + std::to_string(device());
 }
 
-} // namespace
+void RunBeforeRenameHook(const std::string& path)
+{
+    if (BeforeRenameHook())
+        BeforeRenameHook()(path);
+}
 
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
 {
@@ -78,8 +46,7 @@ void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
 
 bool IsLeftoverTemporary(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = IO::Utf8FromPath(IO::PathFromUtf8(path).filename());
     const size_t mark = name.rfind(kTemporaryMark);
     if (mark == std::string::npos || mark < 4 || FoldCase(name.substr(mark - 4, 4)) != ".qbm")
         return false;
@@ -88,76 +55,8 @@ bool IsLeftoverTemporary(const std::string& path)
     if (dash == std::string::npos || dash > 9 || !AllDigits(tail.substr(0, dash)) ||
         !AllDigits(tail.substr(dash + 1)))
         return false;
-    const pid_t maker = pid_t(std::stol(tail.substr(0, dash)));
-    return maker == ::getpid() || (::kill(maker, 0) != 0 && errno == ESRCH);
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    std::string tempPath;
-    const int fd = CreateTemporary(path, &tempPath);
-    if (fd < 0) {
-        *error = Fault(path, "cannot create a temporary file beside it");
-        return false;
-    }
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);  // a rewritten part keeps its permissions
-
-    const char* failed = nullptr;
-    int err = 0;
-    auto check = [&](bool ok, const char* what) {
-        if (!ok && !failed) {
-            failed = what;
-            err = errno ? errno : EIO;
-        }
-    };
-    errno = 0;
-    check(WriteAll(fd, bytes), "cannot write");
-    check(failed || ::fsync(fd) == 0, "cannot flush to disk");
-    check(::close(fd) == 0, "cannot write");
-    if (!failed && BeforeRenameHook())
-        BeforeRenameHook()(path);
-    check(failed || ::rename(tempPath.c_str(), path.c_str()) == 0, "cannot rename the temporary file into place");
-    if (failed) {
-        *error = Fault(path, failed, err);
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    // Makes the rename itself durable.
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = Fault(path, "cannot open");
-        return false;
-    }
-    std::vector<uint8_t> read;
-    uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = Fault(path, "cannot read");
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        read.insert(read.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    *bytes = std::move(read);
-    return true;
+    const long maker = std::stol(tail.substr(0, dash));
+    return maker == ThisProcessId() || ProcessHasEnded(maker);
 }
 
 } // namespace kvhost

@@ -14,7 +14,7 @@ using namespace kvsdk;
 bool IsWriteProtectedFile(const std::string& path)
 {
     std::error_code ec;
-    if (!fs::exists(path, ec))
+    if (!fs::exists(IO::PathFromUtf8(path), ec))
         return false;
     IO::File file(IO::Location::FromPath(path), IO::File::Fail);
     bool isProtected = false;
@@ -25,7 +25,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
 {
     std::string target = NormalPartPath(path);
     std::error_code ec;
-    if (fs::is_directory(target, ec) || IsWriteProtectedFile(target))
+    if (fs::is_directory(IO::PathFromUtf8(target), ec) || IsWriteProtectedFile(target))
         return kErrWriteFailed;
 
     std::vector<uint8_t> bytes = WriteLibPartFile(file);
@@ -34,13 +34,13 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     if (!ReadLibPartFile(bytes, target, &part.file, &error))
         return kErrBadParameter;
 
-    fs::create_directories(fs::path(target).parent_path(), ec);
+    fs::create_directories(IO::PathFromUtf8(target).parent_path(), ec);
     if (!WriteFileAtomically(target, bytes, &error))
         return kErrWriteFailed;
 
     part.origin = LibraryPart::Origin::File;
     part.path = target;
-    part.fileName = CHUtf8ToCp1252(fs::path(target).filename().string());
+    part.fileName = CHUtf8ToCp1252(IO::Utf8FromPath(IO::PathFromUtf8(target).filename()));
     bool added = false;
     int32_t written = host.Library().Put(std::move(part), &added);
     const LibraryPart* stored = host.Library().Get(written);
@@ -60,10 +60,10 @@ std::string PartPathOf(const Host& host, const IO::Location* location)
 {
     if (location == nullptr || location->IsEmpty())
         return std::string();
-    fs::path path(location->GetPath());
+    fs::path path = IO::PathFromUtf8(location->GetPath());
     if (path.is_relative() && !host.Library().Folders().empty())
-        path = fs::path(host.Library().Folders().front()) / path;
-    return NormalPartPath(path.string());
+        path = IO::PathFromUtf8(host.Library().Folders().front()) / path;
+    return NormalPartPath(IO::Utf8FromPath(path));
 }
 
 } // namespace kvhost::services

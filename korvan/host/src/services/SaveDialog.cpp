@@ -100,9 +100,10 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
         alert.buttons = {"OK"};
         driver->ShowAlert(alert);
     }
-    std::filesystem::path path = std::filesystem::path(host.Library().Folders().front()) / CHCp1252ToUtf8(relative);
+    std::filesystem::path path =
+        IO::PathFromUtf8(host.Library().Folders().front()) / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
     // The same form as the locations of loaded parts, so that the two compare equal.
-    *location = IO::Location::FromPath(NormalPartPath(path.string()));
+    *location = IO::Location::FromPath(NormalPartPath(IO::Utf8FromPath(path)));
     *confirmed = 1;
     return kNoError;
 }

@@ -22,7 +22,8 @@ std::string RunUsage()
            "                     kind name x y z width depth height [*]\n"
            "                   a name with blanks in double quotes, \"*\" selects the element\n"
            "  --script FILE    run unattended: the file's commands in order, its answers\n"
-           "                   for the questions the add-on asks\n"
+           "                   for the questions the add-on asks; - reads them from the\n"
+           "                   standard input\n"
            "\n"
            "commands, one a line (blank lines and lines starting with # are skipped;\n"
            "a script's answers come before the command that asks):\n") +

@@ -8,6 +8,7 @@
 
 #include "kvplatform/Texts.h"
 #include "kvhost/session/SessionReport.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -51,7 +52,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     std::string error;
     for (const std::string& folder : options.libraries) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec)) {
+        if (!std::filesystem::is_directory(IO::PathFromUtf8(folder), ec)) {
             err_ << "korvan run: library folder '" << folder << "': not a folder\n";
             return false;
         }

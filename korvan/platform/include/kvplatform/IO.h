@@ -17,7 +17,8 @@ constexpr int32_t kIOErrNoName = 1;    // the location names no file
 constexpr int32_t kIOErrNotFound = 2;  // the file does not exist or cannot be examined
 
 // The file system's path for a UTF-8 path, and back: the same bytes on Linux, UTF-16 on
-// Windows. Every file a location or a host path names is opened through these.
+// Windows. Every file a location or a host path names is opened through these. The
+// UTF-8 form separates folders with "/" on both targets (Windows takes it as well).
 std::filesystem::path PathFromUtf8(const std::string& utf8Path);
 std::string Utf8FromPath(const std::filesystem::path& path);
 

@@ -25,7 +25,7 @@ std::filesystem::path PathFromUtf8(const std::string& utf8Path)
 
 std::string Utf8FromPath(const std::filesystem::path& path)
 {
-    const std::u8string utf8 = path.u8string();
+    const std::u8string utf8 = path.generic_u8string();
     return std::string(utf8.begin(), utf8.end());
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvplatform/Debug.h"
+#include "kvplatform/WideText.h"
 #include "kvplatform/Resources.h"
 #include "resources/ModuleRegistry.h"
 
@@ -133,12 +134,15 @@ private:
 } // namespace
 } // namespace kvplatform
 
+// Named by its file name as the system gives it, in UTF-8.
 RSModuleId RSAddModule(RSModuleInstance module)
 {
-    char name[MAX_PATH] = "";
-    if (module == nullptr || GetModuleFileNameA(module, name, sizeof name) == 0) {
+    wchar_t name[MAX_PATH * 4];
+    const DWORD length = module != nullptr ? GetModuleFileNameW(module, name, MAX_PATH * 4) : 0;
+    if (length == 0 || length >= MAX_PATH * 4) {
         DBPrintf("Resource module refused: no loaded module\n");
         return kRSNoModule;
     }
-    return kvplatform::RegisterSource(std::make_unique<kvplatform::InstanceSource>(module), name);
+    return kvplatform::RegisterSource(std::make_unique<kvplatform::InstanceSource>(module),
+                                      KVUtf8FromWide(name, length));
 }

@@ -1,10 +1,10 @@
 // Opening an add-on module and driving its lifecycle.
 //
-// The loader opens the file with dlopen, takes the two exported functions, hands the
-// add-on the host call table, and calls the lifecycle entry points through the record
-// the add-on filled. It also serves the registration slots 10, 17, 31 and 250 and keeps
-// what they received, and reads the files the add-on embeds (FLDR 128 and its FILE
-// resources) from the add-on's resource module.
+// The loader opens the file with the system's loader (dlopen, LoadLibraryW), takes the
+// two exported functions, hands the add-on the host call table, and calls the lifecycle
+// entry points through the record the add-on filled. It also serves the registration
+// slots 10, 17, 31 and 250 and keeps what they received, and reads the files the add-on
+// embeds (FLDR 128 and its FILE resources) from the add-on's resource module.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     // Opens `path`. Null with a message when it is not a loadable module, lacks an
     // export or an entry point, or reports an interface version other than 0x000A0001.
     static std::unique_ptr<LoadedAddOn> Open(const std::string& path, std::string* error);
-    ~LoadedAddOn();  // dlclose
+    ~LoadedAddOn();  // closes the module
 
     LoadedAddOn(const LoadedAddOn&) = delete;
     LoadedAddOn& operator=(const LoadedAddOn&) = delete;
