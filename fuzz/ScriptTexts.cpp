@@ -27,7 +27,6 @@
 namespace {
 
 using Members = TypVektor<LibPartMainData, StdAllokator>;
-using mirelo::scripts::kMarkerAreaLen;
 using mirelo::scripts::kTemplateAreaLen;
 
 constexpr size_t kMostMembers = 64;
@@ -131,10 +130,9 @@ MIRELO_FUZZ_TARGET(ScriptTexts)
         CCollMacroManager manager;
         mirelo::scripts::CHandleHolder section(Section(input));
 
-        char markerBlock[kMarkerAreaLen] = {};
+        mirelo::scripts::CTextBlock markerBlock;
         char callTemplate[kTemplateAreaLen] = {};
         manager.ExtractMacroCall(markerBlock, callTemplate, section.Get());
-        FUZZ_CHECK(EndsWithin(markerBlock, sizeof markerBlock));
         FUZZ_CHECK(EndsWithin(callTemplate, sizeof callTemplate));
 
         Members members(10, 10);
@@ -155,7 +153,7 @@ MIRELO_FUZZ_TARGET(ScriptTexts)
         FUZZ_CHECK(EndsWithin(header, sizeof header));
         (void)manager.SectionLacksText(header, section.Get());
         (void)manager.SectionLacksText(input.name.c_str(), section.Get());
-        (void)manager.SectionLacksText(markerBlock, section.Get());
+        (void)manager.SectionLacksText(markerBlock.Get(), section.Get());
     }
     FUZZ_CHECK(KVMemLiveBlocks() == liveBlocks);  // every block and handle given back
     return 0;

@@ -26,8 +26,8 @@ LibPartMainData& LibPartMainData::Set(int32_t index, const char* name)
 
 // The texts start empty, so an entry is never read with stray bytes in them.
 SCollMacroId::SCollMacroId()
-    : valid(false), collName(), typeName(), collGuid(), subtypeUnID(), subtypeIndex(0),
-      members(10, 10)
+    : valid(false), membersIncomplete(false), collName(), typeName(), collGuid(), subtypeUnID(),
+      subtypeIndex(0), collIndex(0), members(10, 10)
 {
 }
 
@@ -45,7 +45,9 @@ SCollMacroId& SCollMacroId::operator=(const SCollMacroId& other)
     CopyText(collGuid, other.collGuid);
     CopyText(subtypeUnID, other.subtypeUnID);
     subtypeIndex = other.subtypeIndex;
+    collIndex = other.collIndex;
     valid = other.valid;
+    membersIncomplete = other.membersIncomplete;
     members = other.members;
     return *this;
 }

@@ -19,6 +19,9 @@
 namespace IO {
 class Location;
 }
+namespace mirelo::scripts {
+class CTextBlock;
+}
 
 // One member component of a container subtype.
 struct LibPartMainData {
@@ -44,11 +47,13 @@ public:
     SCollMacroId& operator=(const SCollMacroId& other);  // deep copy, members included
 
     bool valid;              // usable; readers skip entries where it is clear
+    bool membersIncomplete;  // the last collection missed members: the macro is left alone
     char collName[32];       // coll_name: the collection macro's file name
     char typeName[32];       // the container subtype's name, shown in the type dialog
     char collGuid[128];      // coll_guid: the collection macro's unique ID
     char subtypeUnID[128];   // the container subtype's own unique ID
     int32_t subtypeIndex;    // the container subtype's library index
+    int32_t collIndex;       // the collection macro's library index, as the host found it
     TypVektor<LibPartMainData, StdAllokator> members;
 };
 
@@ -59,8 +64,8 @@ struct STextHash {
 };
 
 // Library index of the next part from `start` on whose parent is `parentUnID`, or 0.
-// `failed` (when given) tells a 0 of a host that could not answer from the end of the
-// subtypes.
+// `failed` (when given) tells a 0 of a host that could not count its parts from the
+// end of the subtypes.
 int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed = nullptr);
 
 class CCollMacroManager {
@@ -78,6 +83,9 @@ public:
 
     // ---- the library refresh ----
     bool Refresh(int32_t libIndex);  // 0: the whole library
+    // Collects the members of the entries naming the collection macro of entry `index`
+    // again when the last collection missed some; false when it still cannot.
+    bool CompleteMembersOfMacro(int32_t index);
     // Runs the whole-library refresh that arrived while catalogue entries were in use,
     // once, when nothing holds them any more.
     void RunDeferredRebuild();
@@ -88,7 +96,9 @@ public:
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
     void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
-    void ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section);  // areas: 1024 bytes, zeroed
+    // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. False
+    // when memory is short for the block.
+    bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section);
     bool SectionLacksText(const char* text, QBHandle section);
 
     // ---- the collection macro update ----
@@ -115,6 +125,7 @@ public:
 
 private:
     void RefreshAll();
+    void CollectAllMembers();  // every entry's member list anew
     void RefreshPart(int32_t libIndex);
     int32_t EntryOfParent(const char* parentUnID);  // through parentEntries
     void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries

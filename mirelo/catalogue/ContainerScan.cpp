@@ -10,6 +10,7 @@
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 
 using namespace mirelo;
@@ -44,7 +45,23 @@ struct CollParams {
     {
         return guidSeen && nameSeen && !guidEmpty && !nameEmpty && !tooLong;
     }
+
+    // Why the parameters name no collection macro, for the debug line.
+    const char* Fault() const
+    {
+        if (!guidSeen || !nameSeen)
+            return !guidSeen ? "it has no parameter coll_guid" : "it has no parameter coll_name";
+        if (guidEmpty || nameEmpty)
+            return guidEmpty ? "its coll_guid is empty" : "its coll_name is empty";
+        return "its coll_guid is longer than 127 or its coll_name longer than 31 characters";
+    }
 };
+
+// The debug line for a direct subtype of the template that is not a component type.
+void PassOverContainer(const kvsdk::LibPartRecord& part, const char* why)
+{
+    DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: %s\n", part.name, part.index, why);
+}
 
 bool ParamNamed(const kvsdk::ParamRecord& param, const char* name)
 {
@@ -108,9 +125,15 @@ bool ReadContainer(int32_t index, SCollMacroId& entry)
     const int32_t got = host::GetLibPart(&part);
     const bool hasFile = part.location != nullptr;
     DeleteLocation(part);
-    if (got != 0 || !hasFile)
-        return false;
     EndRecordTexts(part);
+    if (got != 0) {
+        DBPrintf("Mirelo: container subtype #%d passed over: the host cannot report it\n", index);
+        return false;
+    }
+    if (!hasFile) {
+        PassOverContainer(part, "it has no file in a library folder");
+        return false;
+    }
 
     double a = 0;
     double b = 0;
@@ -118,30 +141,42 @@ bool ReadContainer(int32_t index, SCollMacroId& entry)
     QBHandle params = nullptr;
     if (host::GetLibPartParams(index, &a, &b, &count, &params) != 0) {
         ReleaseParamList(params);
+        PassOverContainer(part, "its parameters cannot be read");
         return false;
     }
     CollParams found;
     if (params != nullptr)
         found = WalkCollParams(params, count, entry);
     ReleaseParamList(params);
-    if (!found.NameACollMacro())
+    if (!found.NameACollMacro()) {
+        PassOverContainer(part, found.Fault());
         return false;
+    }
 
     kvsdk::LibPartRecord macro;
     ClearRecord(macro);
     CopyText(macro.unID, entry.collGuid);
     const int32_t searched = host::SearchLibPart(&macro);
     DeleteLocation(macro);
-    if (searched != 0)
+    if (searched != 0) {
+        PassOverContainer(part, "its coll_guid names no loaded part");
         return false;
+    }
     EndRecordTexts(macro);
-    if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0)
+    if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0) {
+        DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_name \"%s\" is not "
+                 "the file name \"%s\" of the part its coll_guid names\n",
+                 part.name, index, entry.collName, macro.fileName);
         return false;
+    }
 
     entry.valid = found.usable;
     CopyText(entry.subtypeUnID, part.unID);
     CopyText(entry.typeName, part.name);
     entry.subtypeIndex = index;
+    // Subtypes that name one macro are told by the part the host found, since the
+    // host reads a unique ID in either letter case.
+    entry.collIndex = macro.index;
     return true;
 }
 
@@ -163,10 +198,17 @@ int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed)
     kvsdk::LibPartRecord record;
     PrepareSubtypeSearch(record, parentUnID, start);
     for (;;) {
-        const int32_t searched = host::SearchLibPart(&record);
-        if (searched != 0) {
-            *failed = searched != kvsdk::kErrNotFound;  // not found: no further subtype
-            return 0;
+        // Any result but 0 ends the search, whatever code a host gives for it. The
+        // request is put once more first, so that a one-off failure is not taken for
+        // the end and the subtypes after it for missing.
+        const kvsdk::LibPartRecord request = record;
+        if (host::SearchLibPart(&record) != 0) {
+            DeleteLocation(record);
+            record = request;
+            if (host::SearchLibPart(&record) != 0) {
+                DeleteLocation(record);
+                return 0;
+            }
         }
         DeleteLocation(record);
         EndRecordTexts(record);
@@ -211,8 +253,13 @@ int16_t CCollMacroManager::ScanContainers()
         start = index + 1;
         last = index;
         SCollMacroId entry;
-        if (ReadContainer(index, entry) && collMacros.Append(entry))
+        if (!ReadContainer(index, entry))
+            continue;
+        if (collMacros.Append(entry))
             ++containerCount;
+        else
+            DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: memory is short\n", entry.typeName,
+                     index);
     }
     return int16_t(containerCount);
 }

@@ -1,5 +1,6 @@
 // Bringing the catalogue up to date after a library notification, then having every
 // collection macro rewritten from it.
+#include <cstring>
 #include <new>
 
 #include "catalogue/CollMacroManager.h"
@@ -9,6 +10,7 @@
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 
 using namespace mirelo;
@@ -41,6 +43,30 @@ SFileName StoredFileName(const kvsdk::LibPartRecord& part)
 bool SameFileName(const char* a, const char* b)
 {
     return CHCompareTexts(a, -1, b, -1, kCHIgnoreCase, 0) == 0;
+}
+
+// Why no call of a collection macro could reach the part under its file name, or null
+// when one can: a name longer than a member's 31 characters would be called cut, and
+// a double quote would end the called name inside the macro's script.
+const char* UncallableName(const kvsdk::LibPartRecord& part)
+{
+    if (FieldTextLength(part.fileName) >= int32_t(sizeof(LibPartMainData::fileName)))
+        return "its file name is longer than 31 characters";
+    if (std::memchr(part.fileName, '"', sizeof part.fileName) != nullptr)
+        return "its file name holds a double quote";
+    return nullptr;
+}
+
+void PassOverMember(const SCollMacroId& entry, const kvsdk::LibPartRecord& part, const char* why)
+{
+    DBPrintf("Mirelo: component \"%s\" (#%d) of \"%s\" passed over: %s\n", part.fileName, part.index,
+             entry.typeName, why);
+}
+
+void MembersIncomplete(SCollMacroId& entry, const char* why)
+{
+    entry.membersIncomplete = true;
+    DBPrintf("Mirelo: the components of \"%s\" are incomplete: %s\n", entry.typeName, why);
 }
 
 } // namespace
@@ -88,24 +114,34 @@ void CCollMacroManager::RefreshAll()
     ScanContainers();
     if (containerCount == 0)
         return;
+    CollectAllMembers();
+    UpdateHoldingEntries();
+}
+
+void CCollMacroManager::CollectAllMembers()
+{
     CFileNameList collected;
     int32_t count = 0;
     const bool counted = host::GetLibPartCount(&count) == 0;
 
     // An entry whose members cannot all be collected (the host cannot answer, memory
-    // is short) is left alone until the next refresh: its collection macro would be
-    // written without them, and the save command would write it so too.
+    // is short) keeps its collection macro as it is until a collection succeeds: the
+    // macro would be written without them.
     for (uint32_t e = 0; e < collMacros.Count(); ++e) {
         SCollMacroId& entry = collMacros[e];
-        if (!counted)
-            entry.valid = false;
+        entry.members.Clear();
+        entry.membersIncomplete = false;
+        if (!counted) {
+            MembersIncomplete(entry, "the host cannot count its parts");
+            continue;
+        }
         int32_t last = 0;
         int32_t start = 0;
         for (;;) {
             bool failed = false;
             const int32_t index = FindNextSubtype(entry.subtypeUnID, start, &failed);
             if (failed)
-                entry.valid = false;
+                MembersIncomplete(entry, "the host cannot count its parts");
             if (failed || index > count || index <= last)
                 break;
             start = index + 1;
@@ -113,20 +149,46 @@ void CCollMacroManager::RefreshAll()
             kvsdk::LibPartRecord part;
             if (!ReadPartWithFile(index, part, failed)) {
                 if (failed)
-                    entry.valid = false;
+                    MembersIncomplete(entry, "the host cannot report one of them");
+                else
+                    PassOverMember(entry, part, "it has no file in a library folder");
+                continue;
+            }
+            if (const char* why = UncallableName(part)) {
+                PassOverMember(entry, part, why);
                 continue;
             }
             const SFileName name = StoredFileName(part);
-            if (collected.Contains(name))
+            if (collected.Contains(name)) {
+                PassOverMember(entry, part, "a part of the same file name is collected already");
                 continue;
+            }
             LibPartMainData member;
             member.Set(index, part.fileName);
             if (!entry.members.Append(member))
-                entry.valid = false;
+                MembersIncomplete(entry, "memory is short");
             collected.Append(name);
         }
     }
-    UpdateHoldingEntries();
+}
+
+bool CCollMacroManager::CompleteMembersOfMacro(int32_t index)
+{
+    if (index < 0 || uint32_t(index) >= collMacros.Count())
+        return true;  // no entry: the save refuses the index itself
+    const int32_t collIndex = collMacros[uint32_t(index)].collIndex;
+    auto incomplete = [&] {
+        for (const SCollMacroId& entry : collMacros)
+            if (entry.collIndex == collIndex && entry.membersIncomplete)
+                return true;
+        return false;
+    };
+    if (!incomplete())
+        return true;
+    // All entries anew: a file name goes to the first entry that has it, and an entry
+    // that missed members may have missed one that a later entry then took.
+    CollectAllMembers();
+    return !incomplete();
 }
 
 void CCollMacroManager::RefreshPart(int32_t libIndex)
@@ -144,7 +206,10 @@ void CCollMacroManager::RefreshPart(int32_t libIndex)
 
     const int32_t matched = EntryOfParent(part.parentUnID);
     SCollMacroId* container = matched >= 0 ? &collMacros[uint32_t(matched)] : nullptr;
-    if (container != nullptr) {
+    const char* uncallable = container != nullptr ? UncallableName(part) : nullptr;
+    if (uncallable != nullptr)
+        PassOverMember(*container, part, uncallable);
+    else if (container != nullptr) {
         const SFileName name = StoredFileName(part);
         bool known = false;
         for (const LibPartMainData& member : container->members)

@@ -1,8 +1,10 @@
 // The component's file location: the host's library part save dialog, repeated until
-// the chosen file name is free in the loaded libraries (or names that very file) and
-// short enough for the catalogue.
+// the chosen file name is free in the loaded libraries (or names that very file, unless
+// it holds a part the add-on needs) and short enough for the catalogue.
 #include <string>
 
+#include "catalogue/CollMacroManager.h"
+#include "catalogue/LibPartRecords.h"
 #include "command/DlgTypeList.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
@@ -15,13 +17,52 @@ namespace {
 
 using namespace mirelo;
 
-enum class NameCheck { Accepted, InUse, TooLong };
+enum class NameCheck { Accepted, InUse, TooLong, PartNeeded };
 
 // The catalogue keeps member file names in 31 characters; a longer component name
 // could never be called by its collection macro.
 constexpr size_t kMaxComponentFileName = 31;
 
-NameCheck CheckChosenName(const IO::Location& chosen)
+constexpr int32_t kTemplateFileResource = 32500;  // the template's FILE resource
+
+bool IsTemplate(const kvsdk::LibPartRecord& found)
+{
+    char templateUnID[kvsdk::kUnIDLen] = {};
+    if (host::LibPartRequest(kvsdk::kOpGetLibPartUnID, kTemplateFileResource,
+                             reinterpret_cast<intptr_t>(templateUnID)) != 0)
+        return false;
+    templateUnID[sizeof templateUnID - 1] = '\0';
+    return templateUnID[0] != '\0' && CHCompareASCII(templateUnID, found.unID, kCHExact) == 0;
+}
+
+// Library index of the collection macro an entry names, found as its update finds it;
+// 0 when there is none.
+int32_t CollMacroIndex(const SCollMacroId& entry)
+{
+    kvsdk::LibPartRecord macro;
+    BNClear(&macro, sizeof macro);
+    CopyText(macro.unID, entry.collGuid);
+    const bool found = host::SearchLibPart(&macro) == 0;
+    delete macro.location;
+    return found ? macro.index : 0;
+}
+
+// Whether `found` is a part the add-on itself needs: a component replacing it would
+// orphan a container subtype's components, or take a collection macro and its call
+// template, or the template every container subtype derives from.
+bool IsPartTheAddOnNeeds(const CCollMacroManager* manager, const kvsdk::LibPartRecord& found)
+{
+    if (IsTemplate(found))
+        return true;
+    if (manager == nullptr)
+        return false;
+    for (const SCollMacroId& entry : manager->collMacros)
+        if (entry.subtypeIndex == found.index || CollMacroIndex(entry) == found.index)
+            return true;
+    return false;
+}
+
+NameCheck CheckChosenName(const CCollMacroManager* manager, const IO::Location& chosen)
 {
     IO::Name lastName;
     chosen.GetLastLocalName(&lastName);
@@ -34,9 +75,13 @@ NameCheck CheckChosenName(const IO::Location& chosen)
     CopyText(record.fileName, fileName.c_str());
     NameCheck result = NameCheck::Accepted;
     if (host::SearchLibPart(&record) == 0) {
-        // Only the very file of the part found may be chosen again: it is replaced.
+        EndRecordTexts(record);
+        // Only the very file of the part found may be chosen again, and is replaced,
+        // unless the add-on needs that part.
         if (record.location == nullptr || !(*record.location == chosen))
             result = NameCheck::InUse;
+        else if (IsPartTheAddOnNeeds(manager, record))
+            result = NameCheck::PartNeeded;
     }
     delete record.location;
     return result;
@@ -59,7 +104,8 @@ bool CDlgTypeList::AskComponentLocation(const char* defaultName)
         if (err != 0 || confirmed == 0)
             return false;
 
-        switch (CheckChosenName(location)) {
+        const NameCheck result = CheckChosenName(manager, location);
+        switch (result) {
         case NameCheck::Accepted:
             return true;
         case NameCheck::InUse:
@@ -67,8 +113,10 @@ bool CDlgTypeList::AskComponentLocation(const char* defaultName)
                       kMsgOtherName, kNoString, kNoString);
             break;
         case NameCheck::TooLong:
-            ShowAlert(kDGAlertWarning, kListNameTooLong, kNameTooLongTitle, kNameTooLongText,
-                      kNoString, kNameTooLongButton, kNoString, kNoString);
+        case NameCheck::PartNeeded:
+            ShowAlert(kDGAlertWarning, kListPromptWarnings, kPromptWarningTitle,
+                      result == NameCheck::TooLong ? kNameTooLongText : kPartNeededText, kNoString,
+                      kPromptOtherName, kNoString, kNoString);
             break;
         }
     }

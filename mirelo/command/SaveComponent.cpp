@@ -79,6 +79,13 @@ void CCollMacroManager::SaveComponent(IO::Location location, int32_t index)
 
 void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
 {
+    // Nothing is saved into a type whose collection macro cannot be written from all
+    // its components.
+    if (!CompleteMembersOfMacro(index)) {
+        ShowAlert(kDGAlertWarning, kListMembersIncomplete, kMembersIncompleteTitle, kMembersIncompleteText,
+                  kNoString, kMembersIncompleteButton, kNoString, kNoString);
+        return;
+    }
     char componentName[32] = {};
     if (!SaveSelectionAsComponent(&location, index, componentName)) {
         writingSections = false;

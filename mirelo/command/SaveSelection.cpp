@@ -75,6 +75,13 @@ bool NameIs(const ParamRecord& record, int cachedName)
     return CHCompareTexts(record.name, -1, GetCachedString(cachedName), -1, kCHIgnoreCase, 0) == 0;
 }
 
+// A size goes only into a length: any other kind holds its value (a text, perhaps in
+// a handle) where a real would overwrite it.
+bool IsLength(const ParamRecord& record)
+{
+    return record.valueKind == kvsdk::kValueReal;
+}
+
 // The records of a list the host returned: never more than its handle holds.
 int32_t RecordCount(QBHandle list, int32_t reported)
 {
@@ -145,10 +152,10 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         record.fileName[35] = '\0';  // the host re-creates at most 35 characters of it
 
         // From here on the save ends before FinishLibPart, leaving the part as 'SAVE'
-        // wrote it, when the saved part's own parameters or scripts cannot be carried
-        // over: the component would replace it without them (with no size at all). Only
-        // the container subtype's parameters may be missing; the component then has no
-        // parameter section of its own.
+        // wrote it, when anything the component is made of cannot be carried over: the
+        // saved part's parameters and scripts, or the container subtype's parameters
+        // and their section. A component without them would replace the saved part
+        // with no size at all, or with none of its container subtype's parameters.
         host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
         host::CreateLibPart(&record);
         savedLocation.Drop();
@@ -164,7 +171,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                 const int32_t n = RecordCount(saved.handle, count);
                 for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
                     const ParamRecord& param = Records(saved.handle)[i];
-                    if (NameIs(param, kCachedZzyzx)) {
+                    if (NameIs(param, kCachedZzyzx) && IsLength(param)) {
                         zzyzx = param.value.real;
                         haveZzyzx = true;
                     }
@@ -177,24 +184,26 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             int32_t count = 0;
             OwnedParamList params;
             if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
-                                       &params.handle) == 0 && params.handle) {
-                const int32_t n = RecordCount(params.handle, count);
-                for (int32_t i = 0; i < n; ++i) {
-                    ParamRecord& param = Records(params.handle)[i];
-                    if (NameIs(param, kCachedZzyzx)) {
-                        if (haveZzyzx)  // without a value of its own the container's stays
-                            param.value.real = zzyzx;
-                    } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
-                        EmptyText(param);  // the component names no collection macro itself
-                    }
-                }
-                OwnedHandle built;
-                host::BuildParamSection(&record, params.handle, a, b, &built.handle);
-                if (built.handle != nullptr) {
-                    SectionHeader header = Header(kvsdk::kSectParameters);
-                    host::AddLibPartSection(&header, built.handle);
+                                       &params.handle) != 0 || params.handle == nullptr)
+                return false;
+            const int32_t n = RecordCount(params.handle, count);
+            for (int32_t i = 0; i < n; ++i) {
+                ParamRecord& param = Records(params.handle)[i];
+                if (NameIs(param, kCachedZzyzx)) {
+                    // without a value of its own, or not a length, the container's stays
+                    if (haveZzyzx && IsLength(param))
+                        param.value.real = zzyzx;
+                } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
+                    EmptyText(param);  // the component names no collection macro itself
                 }
             }
+            OwnedHandle built;
+            host::BuildParamSection(&record, params.handle, a, b, &built.handle);
+            if (built.handle == nullptr)
+                return false;
+            SectionHeader header = Header(kvsdk::kSectParameters);
+            if (host::AddLibPartSection(&header, built.handle) != 0)
+                return false;
         }
 
         SectionHeader header2D = Header(kvsdk::kSect2DScript);

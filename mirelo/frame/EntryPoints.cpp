@@ -1,5 +1,6 @@
 // The add-on's two exports and the four lifecycle entry points the host reaches
 // through the record that GetExportedFuncAddrs fills.
+#include <type_traits>
 #include <utility>
 
 #include "catalogue/CollMacroManager.h"
@@ -11,7 +12,6 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "korvan/sdk/Linkage.h"
 #include "korvan/sdk/ResultCodes.h"
-#include "kvplatform/DG.h"
 #include "kvplatform/Memory.h"
 
 namespace mirelo {
@@ -64,17 +64,12 @@ int32_t StopAddOn()
 {
     if (!gInitialised)
         return kErrNotInitialised;
-    int32_t result = kNoError;
-    try {
-        delete std::exchange(gManager, nullptr);
-    } catch (...) {
-        CActiveAddOnResources active;
-        ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped,
-                  kMsgOK, kNoString, kNoString);
-        result = kErrDeleteCatalogue;
-    }
+    // Deleting the catalogue only gives memory back and cannot fail, so StopAddOn has
+    // no failure to report (the catalogue's destructors are all noexcept).
+    static_assert(std::is_nothrow_destructible_v<CCollMacroManager>);
+    delete std::exchange(gManager, nullptr);
     gToken = 0;
-    return result;
+    return kNoError;
 }
 
 } // namespace

@@ -13,9 +13,12 @@ namespace {
 __attribute__((constructor)) void OnModuleLoad()
 {
     Dl_info info{};
-    if (dladdr(gModulePath, &info) != 0 && info.dli_fname != nullptr)
+    const bool named = dladdr(gModulePath, &info) != 0 && info.dli_fname != nullptr;
+    if (named)
         CopyText(gModulePath, info.dli_fname);
-    AttachModule(ResourceModule(gModulePath));
+    // The host finds our resources by the module's full path, which may not fit the
+    // 260 bytes of the module path; the resource manager keeps its own copy of the name.
+    AttachModule(ResourceModule(named ? info.dli_fname : gModulePath));
 }
 
 __attribute__((destructor)) void OnModuleUnload() { DetachModule(); }

@@ -35,12 +35,22 @@ enum MessageString : int16_t {
     kMsgUnnamedComponent = 19,   // "Bestandteil ohne Namen"
 };
 
-// List 32511: the warning for a component file name too long for the catalogue.
-constexpr int16_t kListNameTooLong = 32511;
-enum NameTooLongString : int16_t {
-    kNameTooLongTitle = 1,   // "Warnung!"
-    kNameTooLongText = 2,
-    kNameTooLongButton = 3,  // "Anderen Namen wählen"
+// List 32511: the location prompt's own warnings, beside string 15 of list 32508.
+constexpr int16_t kListPromptWarnings = 32511;
+enum PromptWarningString : int16_t {
+    kPromptWarningTitle = 1,   // "Warnung!"
+    kNameTooLongText = 2,      // a component file name too long for the catalogue
+    kPromptOtherName = 3,      // "Anderen Namen wählen"
+    kPartNeededText = 4,       // a container subtype, collection macro or the template
+};
+
+// List 32513: the warning for a save into a component type whose components cannot
+// all be read.
+constexpr int16_t kListMembersIncomplete = 32513;
+enum MembersIncompleteString : int16_t {
+    kMembersIncompleteTitle = 1,   // "Warnung!"
+    kMembersIncompleteText = 2,
+    kMembersIncompleteButton = 3,  // "OK"
 };
 
 constexpr int16_t kNoString = -1;

@@ -18,6 +18,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/DG.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "scripts/LibPartWriter.h"
@@ -50,43 +51,73 @@ public:
     // section, as opposed to a read that failed.
     CHandleHolder ReadSection(uint32_t sectionCode, bool* absent = nullptr) const
     {
-        kvsdk::SectionHeader header{};
-        header.sectType = sectionCode;
         QBHandle text = nullptr;
-        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
-        if (absent != nullptr)
-            *absent = err == kvsdk::kErrNotFound;
-        if (err != 0) {
-            const CHandleHolder discarded(text);
-            return CHandleHolder();
+        int32_t err = RequestSection(sectionCode, text);
+        if (err != 0 && absent != nullptr) {
+            // Whatever code a host gives for a section the part does not have: the
+            // section is asked for once more, and only a second refusal means it is
+            // not there, so that a one-off failure never passes for it.
+            err = RequestSection(sectionCode, text);
+            *absent = err != 0;
         }
+        if (err != 0)
+            return CHandleHolder();
         TerminateHandleText(text);  // memory short: no text, and not absent either
         return CHandleHolder(text);
     }
 
+    // The host's answer for the section; on a refusal `text` is freed and null.
+    int32_t RequestSection(uint32_t sectionCode, QBHandle& text) const
+    {
+        kvsdk::SectionHeader header{};
+        header.sectType = sectionCode;
+        text = nullptr;
+        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
+        if (err != 0) {
+            const CHandleHolder discarded(text);
+            text = nullptr;
+        }
+        return err;
+    }
+
     // Fills the marker block and the call template from the 2D script, or from the 3D
     // script when the 2D script gives no template; `script2D` receives the 2D script.
-    // False when a script that may hold the template could not be read: a rewrite
-    // then would lose the author's template.
-    bool ReadTemplate(CCollMacroManager& manager, char* markerBlock, char* callTemplate,
+    // False when a script that may hold the template could not be read, or its marker
+    // block not be held: a rewrite then would lose the author's template.
+    bool ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
                       CHandleHolder& script2D) const
     {
-        std::memset(markerBlock, 0, kMarkerAreaLen);
+        markerBlock.Reset();
         std::memset(callTemplate, 0, kTemplateAreaLen);
         bool absent = false;
         script2D = ReadSection(kvsdk::kSect2DScript, &absent);
         if (!script2D && !absent)
             return false;
-        if (script2D)
-            manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get());
+        if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get()))
+            return false;
         if (callTemplate[0] == '\0') {
             const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
             if (!script3D && !absent)
                 return false;
-            if (script3D)
-                manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get());
+            if (script3D && !manager.ExtractMacroCall(markerBlock, callTemplate, script3D.Get()))
+                return false;
         }
         return true;
+    }
+
+    // Whether the section now holds exactly `text`, read back from the host. A refused
+    // read tells nothing: a host's "no such section" and its short memory may share
+    // one code.
+    enum class ReadBack { Holds, Differs, Unreadable };
+    ReadBack SectionHolds(uint32_t sectionCode, const char* text) const
+    {
+        const CHandleHolder section = ReadSection(sectionCode);
+        if (!section)
+            return ReadBack::Unreadable;
+        const size_t length = std::strlen(text);
+        const bool same = size_t(HandleTextLength(section.Get())) == length &&
+                          std::memcmp(*section.Get(), text, length) == 0;
+        return same ? ReadBack::Holds : ReadBack::Differs;
     }
 
     // True when the section is delivered and lacks `text`; a section the host does not
@@ -121,19 +152,27 @@ private:
     bool found_ = false;
 };
 
-// One section's new text: the parts follow each other directly.
+// One section's new text: the parts follow each other directly. `after` names the
+// sections (bits by position) that must hold their new texts before this one is
+// written: the section that the next update compares is written last, so that an
+// update that stops early still shows the macro stale.
 struct SectionText {
     uint32_t code;
     const char* parts[5];
+    unsigned after;
 };
 
-// Rewrites the four scripts. False when memory is short: with nothing written when
-// the scratch block is missing, else after the sections written before the first one
-// the writer could not hold. Stopping there keeps the 2D script, written last and
-// compared by the next update, stale, so that the next update writes them all again.
-// A section the host refuses does not stop the others, except that a refused 3D
-// script, which no update compares, keeps the 2D script stale in the same way.
-bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
+enum class WriteOutcome {
+    Written,    // every section read back as written
+    Failed,     // memory was short, or a section could not be read back
+    NotStored,  // the host did not store a section (a folder it may not write, a full disk)
+};
+
+// Rewrites the sections in their order and judges each write by reading the section
+// back; the results of the writes themselves are not looked at. The library counts as
+// modified unless every section written is known not to hold its new text. When memory
+// is short for a text, the sections before it stay written and the rest are not.
+WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
 {
     int64_t scratchSize = 1;
     for (const SectionText& section : sections) {
@@ -145,27 +184,47 @@ bool WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const Sectio
     }
     const CTextBlock scratch(AllocateTextBlock(scratchSize));
     if (!scratch)
-        return false;
+        return WriteOutcome::Failed;
 
     CLibPartWriter writer;
-    manager.libraryModified = true;
     part.HandTo(writer);
-    bool refused3D = false;
-    for (const SectionText& section : sections) {
-        if (refused3D && section.code == kvsdk::kSect2DScript)
-            break;
+    unsigned stored = 0;
+    bool modified = false;
+    WriteOutcome outcome = WriteOutcome::Written;
+    for (unsigned i = 0; i < 4; ++i) {
+        const SectionText& section = sections[i];
+        if ((section.after & ~stored) != 0)
+            continue;  // what kept an earlier section from being stored decides the outcome
         CTextSink sink(scratch.Get(), scratchSize);
         for (const char* text : section.parts)
             if (text != nullptr)
                 sink.Append(text);
         writer.SetSectionText(scratch.Get(), section.code);
-        if (writer.SectionText(section.code) == nullptr)
-            return false;
+        if (writer.SectionText(section.code) == nullptr) {
+            if (outcome == WriteOutcome::Written)
+                outcome = WriteOutcome::Failed;
+            break;
+        }
         manager.writingSections = true;
-        if (writer.WriteSections() != 0 && section.code == kvsdk::kSect3DScript)
-            refused3D = true;
+        writer.WriteSections();
+        switch (part.SectionHolds(section.code, scratch.Get())) {
+        case CCollMacroPart::ReadBack::Holds:
+            stored |= 1u << i;
+            modified = true;
+            break;
+        case CCollMacroPart::ReadBack::Differs:
+            outcome = WriteOutcome::NotStored;
+            break;
+        case CCollMacroPart::ReadBack::Unreadable:
+            modified = true;  // it may have been written
+            if (outcome == WriteOutcome::Written)
+                outcome = WriteOutcome::Failed;
+            break;
+        }
     }
-    return true;
+    if (modified)
+        manager.libraryModified = true;
+    return outcome;
 }
 
 void ShowCannotOverwriteWarning(const char* collName)
@@ -192,18 +251,47 @@ void ShowCannotOverwriteWarning(const char* collName)
 // write the macro with its own members, every pass would rewrite it once per entry and
 // leave only the last entry's components callable.
 
+// The debug line for a collection macro that an update leaves as it is.
+void LeftUnwritten(const char* collName, const char* why)
+{
+    DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
+}
+
+// WriteScripts, with a debug line for a macro that it left unwritten or only partly written.
+WriteOutcome WriteScriptsNoting(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4],
+                                const char* collName)
+{
+    const WriteOutcome outcome = WriteScripts(manager, part, sections);
+    if (outcome == WriteOutcome::NotStored)
+        LeftUnwritten(collName, "the host did not store a script written to it");
+    else if (outcome == WriteOutcome::Failed)
+        LeftUnwritten(collName, "memory is short, or a written script cannot be read back");
+    return outcome;
+}
+
+// Whether the macro may be written from the entry's members: not while the last
+// collection missed some of them, since the calls of those would be deleted.
+bool MembersComplete(const SCollMacroId& entry)
+{
+    if (!entry.valid || !entry.membersIncomplete)
+        return entry.valid;
+    DBPrintf("Mirelo: collection macro \"%s\" left unwritten: the components of \"%s\" are incomplete\n",
+             entry.collName, entry.typeName);
+    return false;
+}
+
 // The entries that name the collection macro of entry `index`, in catalogue order,
-// `index` among them. Empty when another of them is not valid: the last refresh could
-// not collect all its members, and the macro is left alone until the next one.
+// `index` among them; the host's library index tells the macro. Empty when the members
+// of one of them are not complete: the macro is left alone until they are.
 std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint32_t index)
 {
-    const char* collGuid = manager.collMacros[index].collGuid;
+    const int32_t collIndex = manager.collMacros[index].collIndex;
     std::vector<uint32_t> group;
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        if (i != index && CHCompareASCII(entry.collGuid, collGuid, kCHExact) != 0)
+        if (i != index && entry.collIndex != collIndex)
             continue;
-        if (i != index && !entry.valid)
+        if (!MembersComplete(entry))
             return {};
         group.push_back(i);
     }
@@ -211,8 +299,8 @@ std::vector<uint32_t> EntriesSharingMacro(const CCollMacroManager& manager, uint
 }
 
 // The entries grouped by the collection macro they name, the groups in the order of
-// their first entries. A group with an entry that is not valid is left out, as the
-// entry alone would be.
+// their first entries. A group with an entry whose members are not complete is left
+// out, as the entry alone would be.
 std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& manager)
 {
     struct Group {
@@ -220,14 +308,14 @@ std::vector<std::vector<uint32_t>> GroupEntriesByMacro(const CCollMacroManager& 
         bool valid = true;
     };
     std::vector<Group> groups;
-    std::unordered_map<std::string, size_t> byGuid;  // unique IDs compare exactly
+    std::unordered_map<int32_t, size_t> byMacro;  // by the macro's library index
     for (uint32_t i = 0; i < manager.collMacros.Count(); ++i) {
         const SCollMacroId& entry = manager.collMacros[i];
-        const auto [found, added] = byGuid.try_emplace(entry.collGuid, groups.size());
+        const auto [found, added] = byMacro.try_emplace(entry.collIndex, groups.size());
         if (added)
             groups.emplace_back();
         groups[found->second].entries.push_back(i);
-        groups[found->second].valid = groups[found->second].valid && entry.valid;
+        groups[found->second].valid = groups[found->second].valid && MembersComplete(entry);
     }
     std::vector<std::vector<uint32_t>> usable;
     for (Group& group : groups)
@@ -282,10 +370,12 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
 {
     const SCollMacroId& entry = manager.collMacros[index];
     CCollMacroPart part(entry.collGuid);
-    if (!part.Found())
+    if (!part.Found()) {
+        LeftUnwritten(entry.collName, "the host does not find it");
         return CCollMacroManager::kFailed;
+    }
 
-    char markerBlock[kMarkerAreaLen];
+    CTextBlock markerBlock;
     char callTemplate[kTemplateAreaLen];
     CHandleHolder script2D;
     const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D);
@@ -295,8 +385,10 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     const CTextBlock endText(manager.BuildEndPtText());
     const CTextBlock valueList(manager.BuildValueList(members));
     const CTextBlock callBlock(manager.BuildMacroCallBlock(callTemplate, members));
-    if (!endText || !valueList || !callBlock)
+    if (!endText || !valueList || !callBlock) {
+        LeftUnwritten(entry.collName, "memory is short");
         return CCollMacroManager::kFailed;
+    }
 
     // The header comment and the 3D script are never compared, so a new host
     // version alone rewrites nothing.
@@ -309,20 +401,31 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     differs = differs || part.SectionLacks(manager, kvsdk::kSectMasterScript, valueList.Get());
     if (!differs)
         return CCollMacroManager::kUnchanged;
-    if (part.CannotBeOverwritten())
+    if (part.CannotBeOverwritten()) {
+        LeftUnwritten(entry.collName, "its file cannot be overwritten");
         return CCollMacroManager::kCannotOverwrite;
-    if (!templateRead)
-        return CCollMacroManager::kFailed;  // a rewrite would lose the author's template
+    }
+    if (!templateRead) {  // a rewrite would lose the author's template
+        LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
+        return CCollMacroManager::kFailed;
+    }
 
-    // The marker block stands first, so the next update finds the same template.
-    const char* afterBlock = markerBlock[0] != '\0' ? "\n" : nullptr;
+    // The marker block stands first, so the next update finds the same template. The
+    // 2D script, which the next update compares, waits for the 3D script, which it
+    // does not.
+    const char* afterBlock = markerBlock ? "\n" : nullptr;
     const SectionText sections[4] = {
-        {kvsdk::kSectParamScript, {header, endText.Get()}},
-        {kvsdk::kSectMasterScript, {header, valueList.Get()}},
-        {kvsdk::kSect3DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
-        {kvsdk::kSect2DScript, {markerBlock, afterBlock, header, "\n\n", callBlock.Get()}},
+        {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
+        {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0},
+        {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 0},
+        {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 1u << 2},
     };
-    return WriteScripts(manager, part, sections) ? CCollMacroManager::kWritten : CCollMacroManager::kFailed;
+    switch (WriteScriptsNoting(manager, part, sections, entry.collName)) {
+    case WriteOutcome::Written: return CCollMacroManager::kWritten;
+    case WriteOutcome::NotStored: return CCollMacroManager::kCannotOverwrite;
+    case WriteOutcome::Failed: break;
+    }
+    return CCollMacroManager::kFailed;
 }
 
 // Updates the collection macro that a group of entries names; its first entry gives
@@ -369,43 +472,51 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
         const CCatalogueEntriesInUse hold(*this);
         const SCollMacroId& entry = collMacros[uint32_t(index)];
         CCollMacroPart part(entry.collGuid);
-        if (!part.Found())
+        if (!part.Found()) {
+            LeftUnwritten(entry.collName, "the host does not find it");
             return true;
+        }
 
         char header[kHeaderAreaLen] = {};
         BuildHeaderComment(header, entry.collName);
         const CTextBlock endText(BuildEndPtText());
         const CTextBlock valueList(BuildValueList(entry.members));
-        if (!endText || !valueList)
+        if (!endText || !valueList) {
+            LeftUnwritten(entry.collName, "memory is short");
             return true;
+        }
 
         const bool differs = part.SectionLacks(*this, kvsdk::kSectParamScript, endText.Get()) ||
                              part.SectionLacks(*this, kvsdk::kSectMasterScript, valueList.Get());
         if (!differs)
             return true;
-        if (part.CannotBeOverwritten())
+        if (part.CannotBeOverwritten()) {
+            LeftUnwritten(entry.collName, "its file cannot be overwritten");
             return false;
+        }
 
-        char markerBlock[kMarkerAreaLen];
+        CTextBlock markerBlock;
         char callTemplate[kTemplateAreaLen];
         CHandleHolder script2D;
-        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D))
+        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D)) {
+            LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
             return true;
+        }
         script2D.Reset();
 
         // Without members the 2D and 3D scripts keep only the author's marker block.
-        const bool hasBlock = markerBlock[0] != '\0';
-        const char* blockText = hasBlock ? markerBlock : nullptr;
+        // The master script, which the next update compares, is written last and only
+        // when the others hold their new texts.
+        const bool hasBlock = bool(markerBlock);
         const char* afterBlock = hasBlock ? "\n" : nullptr;
         const char* blockHeader = hasBlock ? header : nullptr;
         const SectionText sections[4] = {
-            {kvsdk::kSectParamScript, {header, endText.Get()}},
-            {kvsdk::kSectMasterScript, {header, valueList.Get()}},
-            {kvsdk::kSect3DScript, {blockText, afterBlock, blockHeader}},
-            {kvsdk::kSect2DScript, {blockText, afterBlock, blockHeader}},
+            {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
+            {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
+            {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
+            {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0b111},
         };
-        WriteScripts(*this, part, sections);
-        return true;
+        return WriteScriptsNoting(*this, part, sections, entry.collName) != WriteOutcome::NotStored;
     } catch (...) {
         return true;
     }

@@ -234,35 +234,38 @@ void CCollMacroManager::ReplaceQuotedStrings(char* text, int32_t textSize, const
     CopyText(text, size_t(textSize), work.Get());
 }
 
-void CCollMacroManager::ExtractMacroCall(char* markerBlock, char* callTemplate, QBHandle section)
+bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemplate, QBHandle section)
 {
     const int32_t length = HandleTextLength(section);
     if (length == 0)
-        return;
+        return true;
     CopyMarkers();
 
     const char* text = *section;
-    const char* start = FindMarker(gStartMarker, text, length);
-    const char* end = FindMarker(gEndMarker, text, length);
     const int64_t startLength = int64_t(std::strlen(gStartMarker));
     const int64_t endLength = int64_t(std::strlen(gEndMarker));
-    markerBlock[0] = '\0';
+    const char* start = FindMarker(gStartMarker, text, length);
+    // The end marker is looked for after the start marker: one before it (or inside
+    // it) frames nothing, and only a start marker without an end marker after it
+    // counts as no markers.
+    const char* from = start != nullptr ? start + startLength : nullptr;
+    const char* end = from != nullptr ? FindMarker(gEndMarker, from, int32_t(text + length - from)) : nullptr;
+    markerBlock.Reset();
     callTemplate[0] = '\0';
-    // An end marker that does not follow the start marker frames nothing: such a
-    // script is read like one without markers.
-    if (start == nullptr || end == nullptr || end < start + startLength)
-        return;
+    if (end == nullptr)
+        return true;
 
+    // The block is written back whole, so its block is sized from its text.
     const int64_t blockLength = end + endLength - start;
-    if (blockLength <= kMarkerAreaLen - 2) {
-        CTextSink block(markerBlock, kMarkerAreaLen);
-        block.AppendChar('!');
-        block.Append(start, blockLength);
-    }
+    markerBlock.Reset(AllocateTextBlock(blockLength + 2));
+    if (!markerBlock)
+        return false;
+    CTextSink block(markerBlock.Get(), blockLength + 2);
+    block.AppendChar('!');
+    block.Append(start, blockLength);
 
-    const char* from = start + startLength;
     if (end - from >= kTemplateAreaLen - 1)
-        return;
+        return true;
     // The template is stored commented out: the first "!" of each line goes.
     CTextSink call(callTemplate, kTemplateAreaLen);
     bool lineUncommented = false;
@@ -277,6 +280,7 @@ void CCollMacroManager::ExtractMacroCall(char* markerBlock, char* callTemplate, 
         call.AppendChar(c);
     }
     call.AppendChar('\n');
+    return true;
 }
 
 bool CCollMacroManager::SectionLacksText(const char* text, QBHandle section)

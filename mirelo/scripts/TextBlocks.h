@@ -10,7 +10,6 @@ namespace mirelo::scripts {
 
 // Fixed text areas of the collection macro update.
 constexpr int32_t kHeaderAreaLen = 160;    // the header comment
-constexpr int32_t kMarkerAreaLen = 1024;   // "!" and the author's marker block
 constexpr int32_t kTemplateAreaLen = 1024; // the call template
 
 // A new pointer block of `size` bytes, or null when the memory manager gives none,

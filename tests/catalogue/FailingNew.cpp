@@ -8,12 +8,14 @@
 namespace {
 bool gFailing = false;
 int64_t gGranted = 0;
+std::size_t gFrom = 0;
 bool gRefused = false;
 } // namespace
 
-CStandardAllocationsFail::CStandardAllocationsFail(int64_t granted)
+CStandardAllocationsFail::CStandardAllocationsFail(int64_t granted, std::size_t from)
 {
     gGranted = granted;
+    gFrom = from;
     gFailing = true;
     gRefused = false;
 }
@@ -30,7 +32,7 @@ bool CStandardAllocationsFail::Refused()
 
 void* operator new(std::size_t size)
 {
-    if (gFailing && gGranted-- <= 0) {
+    if (gFailing && size >= gFrom && gGranted-- <= 0) {
         gRefused = true;
         throw std::bad_alloc();
     }

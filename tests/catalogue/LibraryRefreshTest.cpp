@@ -1,15 +1,18 @@
 // The notification handler and the library refresh: member collection, the 'RLPC'
 // requests around a whole-library refresh, and the guards against nested calls.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "CatalogueFixture.h"
 #include "FailingNew.h"
 #include "catalogue/NotificationHandler.h"
+#include "frame/AddOnState.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
+#include "FileSystemAbilities.h"
 
 namespace cattest {
 namespace {
@@ -308,23 +311,120 @@ TEST_F(RefreshTest, DeferredRebuildRunsOnceEvenWhenItsOwnUpdateWritesAgain)
     EXPECT_FALSE(Manager().rebuildPending);
 }
 
-TEST_F(RefreshTest, LongFileNamesAreCutAndStillRecognised)
+// No call could reach a component whose file name is longer than a member's 31
+// characters (it would be called cut, and two such names could merge) or holds a
+// double quote (it would end the called name inside the macro's script).
+TEST_F(RefreshTest, ComponentsNoCallCanReachArePassedOver)
 {
-    const std::string longName = "Ein-sehr-langer-Bestandteilname-mit-Ueberlaenge.qbm";
-    library_.Add(Component("a/" + longName, first_));
-    // The same first 31 characters: the same member name, so collected once.
-    library_.Add(Component("b/Ein-sehr-langer-Bestandteilname-anders.qbm", first_));
+    const std::string longest = "Bestandteil-mit-31-Zeichen1.qbm";  // 31 characters
+    ASSERT_EQ(longest.size(), 31u);
+    const char* const uncallable[] = {
+        "Ein-sehr-langer-Bestandteilname-mit-Ueberlaenge.qbm",
+        "Bestandteil-mit-32-Zeichen-12.qbm",
+        "x\" or qb_ptype<>\"y.qbm",
+    };
+    if (!kvtest::CanNameAFile(library_.Folder(), uncallable[2]))
+        GTEST_SKIP() << "this file system takes no '\"', '<' or '>' in a file name";
+    library_.Add(Component(longest, first_));
+    for (const char* name : uncallable)
+        library_.Add(Component(name, first_));
     Load();
 
     Notify(0);
-    ASSERT_EQ(Manager().collMacros[0].members.Count(), 1u);
-    const LibPartMainData& member = Manager().collMacros[0].members[0];
-    EXPECT_EQ(std::string(member.fileName), longName.substr(0, 31));
-    EXPECT_EQ(std::string(member.shortName), longName.substr(0, 27));
-    EXPECT_EQ(member.libIndex, IndexOf(longName));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: " + longest, "Container-2:"));
+    for (const char* name : uncallable) {
+        Notify(IndexOf(name));
+        EXPECT_THAT(Catalogue(), ElementsAre("Container-1: " + longest, "Container-2:")) << name;
+    }
+}
 
-    Notify(IndexOf(longName));
-    EXPECT_EQ(Manager().collMacros[0].members.Count(), 1u);
+// Stands in slot 111 for a host whose answer for "no such part" is a code of its own.
+struct OtherHostsSearch {
+    static inline kvsdk::SearchLibPartFn host = nullptr;
+
+    static int32_t Search(int32_t token, kvsdk::LibPartRecord* record, int32_t mode)
+    {
+        const int32_t err = host(token, record, mode);
+        return err == kvsdk::kErrNotFound ? int32_t(0x80001234u) : err;
+    }
+
+    static void Install()
+    {
+        auto& slot = mirelo::gHostCalls.slots[kvsdk::kSlotSearchLibPart];
+        host = reinterpret_cast<kvsdk::SearchLibPartFn>(slot);
+        slot = reinterpret_cast<kvsdk::HostEntry>(&Search);
+    }
+};
+
+// Whatever code a host gives for the end of a subtype search, the search ends there
+// and the members are complete; a one-off refusal is not taken for the end.
+TEST_F(OneContainerTest, SubtypeSearchEndsOnAnyCodeAndAOneOffRefusalIsNotItsEnd)
+{
+    library_.Add(Component("Teil-A.qbm", container_));
+    library_.Add(Component("Teil-B.qbm", container_));
+    Load();
+    OtherHostsSearch::Install();
+
+    Notify(0);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container: Teil-A.qbm Teil-B.qbm"));
+    EXPECT_FALSE(Manager().collMacros[0].membersIncomplete);
+    EXPECT_THAT(Written(), ::testing::Contains(IndexOf("Sammlung.qbm")));
+
+    const std::string parent = container_.UnIDText();
+    for (const int32_t start : {0, IndexOf("Teil-A.qbm") + 1, IndexOf("Teil-B.qbm") + 1}) {
+        const int32_t next = FindNextSubtype(parent.c_str(), start);
+        host_.Services().FailCallOfSlot(kvsdk::kSlotSearchLibPart, 1);
+        bool failed = true;
+        EXPECT_EQ(FindNextSubtype(parent.c_str(), start, &failed), next) << start;
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(host_.Services().InjectedFailureHit());
+    }
+}
+
+// Container subtypes that write their macro's unique ID in other letter cases name one
+// macro, as the host finds it: it calls the components of both and is written once.
+TEST_F(RefreshTest, SubtypesNamingOneMacroInAnotherLetterCaseShareIt)
+{
+    std::string lowerCase = macro_.UnIDText();
+    for (char& c : lowerCase)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const kvtest::PartSpec third = Container("Container-3.qbm", lowerCase, "Sammlung.qbm");
+    library_.Add(third);
+    library_.Add(Component("Teil-A.qbm", first_));
+    library_.Add(Component("Teil-C.qbm", third));
+    Load();
+
+    Notify(0);
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2:", "Container-3: Teil-C.qbm"));
+    const std::vector<int32_t> written = Written();
+    EXPECT_EQ(std::count(written.begin(), written.end(), IndexOf("Sammlung.qbm")), 4);  // one update
+    host_.Journal().Clear();
+    Notify(0);
+    EXPECT_THAT(Written(), IsEmpty());
+}
+
+// An entry whose members could not all be collected keeps its macro as it is, but
+// stays a type of the save command; asked for again, its members are complete.
+TEST_F(OneContainerTest, EntryWithIncompleteMembersStaysATypeAndItsMembersAreCollectedAgain)
+{
+    library_.Add(Component("Teil-A.qbm", container_));
+    Load();
+    // The scan reads the container, the collection then its component.
+    host_.Services().FailCallOfSlot(kvsdk::kSlotGetLibPart, 2);
+    Notify(0);
+    ASSERT_TRUE(host_.Services().InjectedFailureHit());
+    ASSERT_EQ(Manager().GetContainerCount(), 1);
+    EXPECT_TRUE(Manager().collMacros[0].membersIncomplete);
+    char typeName[32] = {};
+    EXPECT_TRUE(Manager().GetTypeName(0, typeName));
+    EXPECT_STREQ(typeName, "Container");
+    EXPECT_THAT(Written(), IsEmpty());
+
+    host_.Services().FailCallOfSlot(kvsdk::kSlotGetLibPartCount, 1);
+    EXPECT_FALSE(Manager().CompleteMembersOfMacro(0));
+    EXPECT_TRUE(Manager().CompleteMembersOfMacro(0));
+    EXPECT_THAT(Catalogue(), ElementsAre("Container: Teil-A.qbm"));
+    EXPECT_FALSE(Manager().collMacros[0].membersIncomplete);
 }
 
 } // namespace

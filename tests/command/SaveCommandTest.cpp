@@ -2,7 +2,9 @@
 // scripted user, on a small library of part files.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
 #include "kvplatform/UiDriver.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -65,8 +68,9 @@ protected:
 
     void Start(const char* plan = kPlan)
     {
-        const std::string planPath = library.Folder() + "/../" + "Plan-" +
-                                     std::to_string(reinterpret_cast<uintptr_t>(this)) + ".plan";
+        // Beside the library folder, under its name, which no other test process has:
+        // the address of the fixture repeats across processes under the sanitizers.
+        const std::string planPath = library.Folder() + ".plan";
         std::ofstream(planPath) << plan;
         planFile = planPath;
         kvhost::RunOptions options;
@@ -141,6 +145,20 @@ protected:
             if (param.name == name)
                 return &param;
         return nullptr;
+    }
+
+    // Every part file of the library with its bytes.
+    using FolderState = std::map<std::string, std::vector<uint8_t>>;
+    FolderState Files() const
+    {
+        FolderState files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(library.Folder())) {
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (entry.is_regular_file() && kvhost::ReadWholeFile(entry.path().string(), &bytes, &error))
+                files[entry.path().string()] = bytes;
+        }
+        return files;
     }
 
     kvtest::TestLibrary library;
@@ -307,9 +325,12 @@ TEST_F(SaveCommand, SavingTheSameComponentAgainShowsNoMessage)
     Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
     ui.ClearEvents();
 
-    // Its own file may be chosen again; the macro already calls it.
-    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm"});
-    EXPECT_TRUE(Alerts().empty());
+    // Its own file may be chosen again (the host asks before replacing it); the macro
+    // already calls it.
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button Ja"});
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Bibliothekselement sichern"));  // only the host's question
     EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
 }
 
@@ -343,10 +364,11 @@ TEST_F(SaveCommand, AnExistingPartsOwnFileIsAcceptedWithoutWarning)
     AddShelfType();
     library.Add(PartSpec("Alt/Tisch.qbm"));
     Start();
-    Menu({"click Ausw\xC3\xA4hlen", "name Alt/Tisch.qbm", "button 1"});
+    Menu({"click Ausw\xC3\xA4hlen", "name Alt/Tisch.qbm", "button Ja", "button 1"});
     const auto alerts = Alerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].kind, kDGAlertNote);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Bibliothekselement sichern"));  // the host's question
+    EXPECT_EQ(alerts[1].kind, kDGAlertNote);
     EXPECT_EQ(ReadPart("Alt/Tisch.qbm").ParentUnID(), shelfTypeId);
 }
 
@@ -362,12 +384,63 @@ TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
     EXPECT_EQ(session.GetHost().Library().FindByFileName("Ein-sehr-langer-Komponentenname.qbm"), 0);
 }
 
-TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
+// The very file of a part the add-on itself needs is not offered for replacing: any
+// component type, any collection macro, the template (here a copy in the library
+// folder; the embedded one has no file and its name is in use). The warning comes
+// instead, nothing is written, and the save dialog asks again.
+TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
 {
     AddShelfType();
-    ASSERT_EQ(chmod(shelfMacroPath.c_str(), 0444), 0);
+    AddCupboardType();
+    library.Add(PartSpec("Mirelo-Vorlage.qbm").Identity(kvtest::TemplateUnID()));
     Start();
-    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+    const FolderState before = Files();
+    for (const char* name : {"Regal-Typ", "Schrank-Typ.qbm", "Regal-Sammlung", "Schrank-Sammlung.qbm",
+                             "Mirelo-Vorlage.qbm"}) {
+        SCOPED_TRACE(name);
+        ui.ClearEvents();
+        // The host asks before it replaces the file; the add-on refuses after the yes.
+        Menu({"click Ausw\xC3\xA4hlen", std::string("name ") + name, "button Ja", "button 1", "cancel"});
+        const auto alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 2u);  // the host's question, then the add-on's warning
+        EXPECT_EQ(alerts[1].kind, kDGAlertWarning);
+        EXPECT_EQ(alerts[1].title, std::optional<std::string>("Warnung!"));
+        EXPECT_EQ(alerts[1].largeText,
+                  std::optional<std::string>("Dieses Bibliothekselement ist ein Container Subtype, ein "
+                                             "Sammlungs-Macro oder die Vorlage des Mirelo Add-Ons und kann "
+                                             "nicht durch eine eigene Komponente ersetzt werden. Bitte "
+                                             "w\xE4hlen Sie einen anderen Namen!"));
+        EXPECT_EQ(alerts[1].smallText, std::nullopt);
+        EXPECT_EQ(alerts[1].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+        EXPECT_TRUE(Files() == before) << "a part the add-on needs was written";
+    }
+}
+
+// What makes the collection macro read-only: its own file, or its folder, in which
+// the host can make no temporary file to replace it.
+struct ReadOnlyPlace {
+    const char* name;
+    bool folder;
+};
+
+void PrintTo(const ReadOnlyPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+class SaveCommandReadOnlyMacro : public SaveCommand, public ::testing::WithParamInterface<ReadOnlyPlace> {};
+
+TEST_P(SaveCommandReadOnlyMacro, GivesTheWarningAndTheComponentStillExists)
+{
+    AddShelfType();
+    std::filesystem::create_directory(library.PathOf("Neu"));  // where the component goes
+    const std::string readOnly = GetParam().folder ? library.Folder() : shelfMacroPath;
+    if (GetParam().folder && !kvtest::CanCloseFolders(library.Folder()))
+        GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
+    ASSERT_EQ(chmod(readOnly.c_str(), GetParam().folder ? 0555 : 0444), 0);
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Neu/Regal-Hoch.qbm", "button 1"});
+    ASSERT_EQ(chmod(readOnly.c_str(), GetParam().folder ? 0755 : 0644), 0);
 
     const auto alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -377,9 +450,112 @@ TEST_F(SaveCommand, AReadOnlyMacroGivesTheWarningAndTheComponentStillExists)
               std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
                                          "\"Regal-Sammlung.qbm\""));
     EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
-    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+    EXPECT_EQ(ReadPart("Neu/Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
     EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSect2DScript), kShelfMacro2D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SaveCommandReadOnlyMacro,
+                         ::testing::Values(ReadOnlyPlace{"File", false}, ReadOnlyPlace{"Folder", true}),
+                         [](const ::testing::TestParamInfo<ReadOnlyPlace>& place) { return place.param.name; });
+
+// A container type whose dimensions are not all lengths: the selection's size goes
+// only into parameters of the length kind; any other keeps the container type's value,
+// whether the host holds it in the record or, when it is long, in a handle.
+struct Dimension {
+    const char* name;
+    std::optional<std::string> text;  // none: a length
+    double selection;                 // the size of the plan's selected shelf
+};
+
+struct Dimensions {
+    const char* name;
+    std::vector<Dimension> params;
+};
+
+void PrintTo(const Dimensions& dimensions, std::ostream* out)
+{
+    *out << dimensions.name;
+}
+
+class SaveCommandDimensions : public SaveCommand, public ::testing::WithParamInterface<Dimensions> {};
+
+TEST_P(SaveCommandDimensions, GoOnlyIntoLengthsAnyOtherKindKeepsTheContainerTypesValue)
+{
+    PartSpec macro("Regal-Sammlung.qbm");
+    library.Add(macro);
+    PartSpec type("Regal-Typ.qbm");
+    type.Parent(kvtest::TemplateUnID());
+    for (const Dimension& dimension : GetParam().params) {
+        if (dimension.text)
+            type.Text(dimension.name, *dimension.text);
+        else
+            type.Length(dimension.name, 1.0);
+    }
+    type.Text("coll_guid", macro.UnIDText()).Text("coll_name", "Regal-Sammlung.qbm");
+    library.Add(type);
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].kind, kDGAlertNote);
+    const auto params = Params(ReadPart("Regal-Hoch.qbm"));
+    for (const Dimension& dimension : GetParam().params) {
+        SCOPED_TRACE(dimension.name);
+        const PartParam* param = Param(params, dimension.name);
+        ASSERT_NE(param, nullptr);
+        if (dimension.text) {
+            EXPECT_EQ(param->Kind(), kvhost::kParamText);
+            EXPECT_EQ(param->text, *dimension.text);
+        } else {
+            EXPECT_DOUBLE_EQ(param->length, dimension.selection);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveCommandDimensions,
+    ::testing::Values(Dimensions{"LongTextHeight", {{"A", "breit", 0}, {"B", std::nullopt, 0.40},
+                                                    {"ZZYZX", std::string(300, 'h'), 0}}},
+                      Dimensions{"ShortTextHeight", {{"A", std::nullopt, 0.80}, {"B", "tief", 0},
+                                                     {"ZZYZX", "hoch", 0}}}),
+    [](const ::testing::TestParamInfo<Dimensions>& param) { return std::string(param.param.name); });
+
+// The host does not store the collection macro's new scripts (a folder it may not
+// write, a full disk; or it answers the write as done and does not do it): the
+// component exists, but the save says the macro was not written, not that the
+// component is available. The next refresh without the fault writes the macro.
+class SaveCommandMacroNotStored : public SaveCommand, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(SaveCommandMacroNotStored, GivesTheWarningNotTheSuccessNote)
+{
+    AddShelfType();
+    Start();
+    // The macro's second write, its master script, is the first that changes it: the
+    // start-up refresh left its parameter script as the update writes it again.
+    session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotUpdateLibPartSection, 2, GetParam());
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, kDGAlertWarning);
+    EXPECT_EQ(alerts[0].largeText,
+              std::optional<std::string>("Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n"
+                                         "\"Regal-Sammlung.qbm\""));
+    EXPECT_NE(alerts[0].smallText->find("bis das Sammlungs-Macro aktualisiert wurde."), std::string::npos);
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+
+    std::string error;
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAnswers, SaveCommandMacroNotStored,
+                         ::testing::Values(int32_t(kvsdk::kErrWriteFailed), int32_t(0)),
+                         [](const ::testing::TestParamInfo<int32_t>& param) {
+                             return std::string(param.param == 0 ? "AnsweredAsWritten" : "Refused");
+                         });
 
 struct HostFailure {
     const char* name;
@@ -411,6 +587,9 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
     EXPECT_EQ(alerts[0].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
     EXPECT_EQ(alerts[0].smallText, std::optional<std::string>("Mirelo Add-On beendet."));
     EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+    // What the host saved stays as it saved it: no component, least of all one
+    // without the container type's parameters.
+    EXPECT_NE(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
 
     // With the flags clear, the next refresh brings the macro up to date again.
     library.Add(PartSpec("Regal-Neu.qbm").Parent(shelfTypeId));
@@ -423,10 +602,67 @@ TEST_P(SaveCommandHostFailure, ReportsTheInternalErrorLeaksNothingAndLeavesTheFl
 INSTANTIATE_TEST_SUITE_P(
     Services, SaveCommandHostFailure,
     // The name prompt searches first; then the save looks up the part the host saved,
-    // and reads its 2D and 3D scripts.
+    // and reads its 2D and 3D scripts, its parameters and the container type's, which
+    // become the component's parameter section.
     ::testing::Values(HostFailure{"SearchForTheSavedPart", kvsdk::kSlotSearchLibPart, 2},
                       HostFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1},
-                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2}),
+                      HostFailure{"Read3DScript", kvsdk::kSlotGetLibPartSection, 2},
+                      HostFailure{"ReadTheContainerTypesParams", kvsdk::kSlotGetLibPartParams, 2},
+                      HostFailure{"BuildTheParamSection", kvsdk::kSlotBuildParamSection, 1},
+                      HostFailure{"AddTheParamSection", kvsdk::kSlotAddLibPartSection, 1}),
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
 
 } // namespace
+
+// A type whose components the last refresh could not all collect is offered all the
+// same; the save collects them again, so that its macro calls them all, and refuses
+// with its own warning, before anything is written, when it still cannot.
+class SaveCommandIncompleteType : public SaveCommand {
+protected:
+    void SetUp() override
+    {
+        AddShelfType();
+        library.Add(PartSpec("Regal-Alt.qbm").Parent(shelfTypeId, {kvtest::TemplateUnID()}));
+        Start();
+        // The refresh reads the container type, then its component.
+        session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPart, 2);
+        std::string error;
+        ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+        ASSERT_TRUE(session.GetHost().Services().InjectedFailureHit());
+        macroBefore = Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript);
+        ui.ClearEvents();
+    }
+
+    std::string macroBefore;
+};
+
+TEST_F(SaveCommandIncompleteType, IsOfferedAndTheSaveCollectsItsComponentsAgain)
+{
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+    ASSERT_FALSE(ui.Events().empty());
+    EXPECT_EQ(ui.Events()[0].dialog.items[3].entries, std::vector<std::string>{"Regal-Typ"});
+    ASSERT_EQ(Alerts().size(), 1u);
+    ExpectNote(Alerts()[0], "Das neue eigene Objekt \"Regal-Hoch.qbm\" wird in den "
+                            "Einstellungsdialogen der passenden Objekte verf\xFCgbar sein.");
+    const std::string master = Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript);
+    EXPECT_NE(master.find("pt[1]= \"Regal-Alt\""), std::string::npos) << master;
+    EXPECT_NE(master.find("pt[2]= \"Regal-Hoch\""), std::string::npos) << master;
+}
+
+TEST_F(SaveCommandIncompleteType, IsRefusedWithItsWarningWhenTheComponentsStillCannotBeRead)
+{
+    session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartCount, 1);
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch", "button 1"});
+    EXPECT_TRUE(session.GetHost().Services().InjectedFailureHit());
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].kind, kDGAlertWarning);
+    EXPECT_EQ(Alerts()[0].title, std::optional<std::string>("Warnung!"));
+    EXPECT_EQ(Alerts()[0].largeText,
+              std::optional<std::string>(
+                  "Die Komponenten dieses Typs konnten nicht alle gelesen werden. Damit im Sammlungs-Macro "
+                  "keine Aufrufe verloren gehen, wurde nichts gesichert. Bitte laden Sie die Bibliothek neu "
+                  "und versuchen Sie es noch einmal."));
+    EXPECT_EQ(Alerts()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(std::ifstream(library.PathOf("Regal-Hoch.qbm")).good());
+    EXPECT_EQ(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript), macroBefore);
+}

@@ -4,6 +4,7 @@
 #include "catalogue/CollMacroManager.h"
 #include "command/DlgTypeList.h"
 #include "frame/AddOnState.h"
+#include "frame/TextBuffer.h"
 #include "kvplatform/UiDriver.h"
 #include "resources/ResourceModule.h"
 
@@ -83,6 +84,39 @@ TEST_F(TypeDialog, ShowsItsTitleLabelAndButtonsFromTheAddOnsResources)
     EXPECT_EQ(view.items[1].text, "Abbrechen");
     EXPECT_EQ(view.items[2].text, "Verf\xFCgbare Typen:");
     EXPECT_TRUE(view.items[3].entries.empty());
+}
+
+// Every entry the catalogue holds as a type is offered, also one whose components the
+// last refresh could not all collect: only an entry that is not valid, or has no name,
+// has none. The values stay the catalogue indices.
+TEST_F(TypeDialog, OffersEveryValidEntryAlsoOneWithIncompleteMembers)
+{
+    struct Entry {
+        const char* name;
+        bool valid;
+        bool membersIncomplete;
+    } entries[] = {
+        {"Regal-Typ", true, false},
+        {"Schrank-Typ", true, true},
+        {"Nicht-gueltig", false, false},
+        {"", true, false},
+    };
+    for (const Entry& e : entries) {
+        SCollMacroId entry;
+        entry.valid = e.valid;
+        entry.membersIncomplete = e.membersIncomplete;
+        mirelo::CopyText(entry.typeName, e.name);
+        ASSERT_TRUE(catalogue.collMacros.Append(entry));
+    }
+    catalogue.containerCount = int32_t(catalogue.collMacros.Count());
+
+    ui.AddAnswer("select Schrank-Typ");
+    ui.AddAnswer("click Ausw\xC3\xA4hlen");
+    CDlgTypeList dialog(&catalogue);
+    EXPECT_EQ(dialog.RunModal(), CDlgTypeList::kSelectButton);
+    ASSERT_FALSE(ui.Events().empty());
+    EXPECT_EQ(ui.Events()[0].dialog.items[3].entries, (std::vector<std::string>{"Regal-Typ", "Schrank-Typ"}));
+    EXPECT_EQ(dialog.GetSelectedIndex(), 1);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ struct Scenario {
     bool readOnlyShelfMacro;      // Regale-Sammlung.qbm write-protected before the start
     bool failingScriptRead;       // the host cannot read the next script asked for
     std::vector<std::string> lines;
+    std::string moreSources = {};  // below tests/data/docs/, built into the same library
+    bool debug = false;            // as `korvan run --debug`
 };
 
 // The save command's questions answered with `answers`, for one selected board.
@@ -51,12 +53,15 @@ const std::vector<Scenario>& Scenarios()
         {"name-in-use", "library", false, false, Save({"name Regal Buche", "button 1", "cancel"})},
         {"name-too-long", "library", false, false,
          Save({"name Regal mit besonders langem Namen", "button 1", "cancel"})},
+        {"part-needed", "library", false, false, Save({"name Regale/Regale-Sammlung", "button Ja", "button 1", "cancel"})},
         {"read-only-macro", "library", true, false, Save({"name Mein Regal", "button 1"})},
         {"no-container-types", "library/Leuchten", false, false,
          {"select \"Seitenwand links\"", "answer button 1", "menu"}},
         {"internal-error", "library", false, true, Save({"name Mein Regal", "button 1"})},
-        {"replace-component", "library", false, false, Save({"name Regale/Regal Buche"})},
+        {"replace-component", "library", false, false, Save({"name Regale/Regal Buche", "button Ja"})},
         {"second-refresh", "library", false, false, {"reload"}},
+        {"debug-lines", "library", false, false, {}, "unerreicht", true},
+        {"debug-read-only-macro", "library", true, false, {}, "", true},
     };
     return scenarios;
 }
@@ -80,6 +85,8 @@ Run RunScenario(const Scenario& scenario)
 {
     kvtest::TestLibrary library;
     library.AddSourceFolder(kExamples + "/" + scenario.librarySources);
+    if (!scenario.moreSources.empty())
+        library.AddSourceFolder(MIRELO_SOURCE_DIR "/tests/data/docs/" + scenario.moreSources);
     if (scenario.readOnlyShelfMacro)
         fs::permissions(library.PathOf("Regale/Regale-Sammlung.qbm"),
                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -88,6 +95,7 @@ Run RunScenario(const Scenario& scenario)
     options.addOn = MIRELO_BINARY_DIR "/mirelo/Mirelo.kvx";
     options.libraries = {library.Folder()};
     options.plan = kExamples + "/Wohnzimmer.plan";
+    options.debug = scenario.debug;
     const std::vector<std::string> lines =
         scenario.name == kExampleSession ? ReadLines(kExamples + "/" + kExampleSession) : scenario.lines;
 

@@ -10,6 +10,7 @@
 #include "KorvanProcess.h"
 #include "TemporaryFolder.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/library/LibraryLock.h"
 #include "kvplatform/Texts.h"
 
 namespace e2e {
@@ -61,7 +62,9 @@ Snapshot FixtureLibrary::Files() const
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (!it->is_regular_file())
+        // A running session's lock file is the session's, not the library's; that none
+        // is left after a session is checked where sessions end.
+        if (!it->is_regular_file() || it->path().filename() == kvhost::LibraryLocks::kFileName)
             continue;
         std::vector<uint8_t> bytes;
         std::string error;

@@ -33,6 +33,7 @@ public:
     const std::string& Folder() const { return folder_; }  // the library folder in it
     std::string PathOf(const std::string& relative) const { return folder_ + "/" + relative; }
 
+    // The library's files, without the lock file of a session that runs on it.
     Snapshot Files() const;
     // A part file as the host reads it; an empty part, and the test failed, when it
     // cannot be read.

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "FixtureLibrary.h"
 #include "KorvanProcess.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/library/LibraryLock.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ protected:
 
     // A session of the add-on on `library` with the kitchen plan, its script read
     // from its input step by step.
-    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps)
+    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps, int expectedStatus = 0)
     {
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
                                    e2e::kDataDir + "/Kueche.plan", "--script", "-"},
@@ -76,8 +79,10 @@ protected:
         result.status = korvan.Finish();
         result.output = korvan.Output();
         result.errors = korvan.Errors();
-        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.status, expectedStatus) << result.errors;
         EXPECT_EQ(result.output.find("were not asked for"), std::string::npos) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(library.PathOf(kvhost::LibraryLocks::kFileName)))
+            << "the session's lock outlives it";
         return result;
     }
 
@@ -129,13 +134,21 @@ TEST_F(SessionScenarios, StartUpRefreshWritesTheCollectionMacrosOfBothContainerT
     EXPECT_EQ(shelfParams.substr(shelfParams.size() - 9), "\n\nend pt\n");
 }
 
+// The host's question before it lets a save replace the component's file.
+const char kReplaceQuestion[] =
+    "alert warning (-2)\n"
+    "    title: \"Bibliothekselement sichern\"\n"
+    "    large text: \"Kuechen/Spülenschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"\n"
+    "    small text: (none)\n"
+    "    buttons: 1 \"Ja\", 2 \"Nein\"\n";
+
 // Saving the plan's selection under a typed name, once the start-up refresh is done.
 struct SaveCase {
     const char* label;
     std::string answers;     // for the save dialog and the alerts that follow
     const char* savedAs;     // the component's file, none when nothing is saved
     bool replaces;           // the file was a component before
-    const char* alertTitle;  // shown before the save went through or was cancelled
+    const char* shown;       // lines of an alert shown before the save went through or was cancelled
     Names members;           // of the kitchen macro afterwards
 };
 
@@ -161,9 +174,8 @@ TEST_P(SaveScenarios, SavesWhereTheTypedNameSaysAndNowhereElse)
                                                 }},
                                                {SaveCabinet(c.answers) + "menu\n", nullptr}});
     EXPECT_EQ(session.output.find("unanswered"), std::string::npos) << session.output;
-    if (c.alertTitle)
-        EXPECT_NE(session.output.find(std::string("title: \"") + c.alertTitle + "\""), std::string::npos)
-            << session.output;
+    if (c.shown)
+        EXPECT_NE(session.output.find(c.shown), std::string::npos) << session.output;
     else
         EXPECT_EQ(session.output.find("alert warning"), std::string::npos) << session.output;
     EXPECT_FALSE(std::filesystem::exists(outside));
@@ -203,15 +215,100 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Auszugschrank", "Spülenschrank", "Eckschrank"}},
         SaveCase{"IntoNestedSubfoldersTypedWithBackslashes", "Neu\\Ecke\\Eckschrank.qbm\nanswer button 1",
                  "Neu/Ecke/Eckschrank.qbm", false, nullptr, {"Auszugschrank", "Spülenschrank", "Eckschrank"}},
-        // The macro already calls it, so there is nothing to rewrite and nothing to report.
-        SaveCase{"ReplacingAComponentAtItsOwnLocation", "Kuechen/Spülenschrank", "Kuechen/Spülenschrank.qbm", true,
-                 nullptr, kKitchenMembers},
+        // The host asks first; the macro already calls it, so there is nothing to
+        // rewrite and nothing to report.
+        SaveCase{"ReplacingAComponentAtItsOwnLocation", "Kuechen/Spülenschrank\nanswer button Ja",
+                 "Kuechen/Spülenschrank.qbm", true, kReplaceQuestion, kKitchenMembers},
+        // "Nein" goes back to the name; a cancel then ends the command without a word.
+        SaveCase{"NotReplacingAComponent", "Kuechen/Spülenschrank\nanswer button Nein\nanswer cancel", nullptr,
+                 false, kReplaceQuestion, kKitchenMembers},
+        SaveCase{"UnderNamesWindowsRefuses",
+                 "Eck*schrank\nanswer button 1\nanswer name Neu/CON\nanswer button 1\nanswer name Neu./Eckschrank\n"
+                 "answer button 1\nanswer name Eckschrank Ω\nanswer button 1\nanswer cancel",
+                 nullptr, false, "title: \"Ungültiger Name\"", kKitchenMembers},
         SaveCase{"UnderANameUsedElsewhere", "Spülenschrank\nanswer button 1\nanswer cancel", nullptr, false,
-                 "Warnung!", kKitchenMembers},
+                 "title: \"Warnung!\"", kKitchenMembers},
         SaveCase{"UnderNamesLeavingTheLibraryFolder",
                  "../Draußen\nanswer button 1\nanswer name /tmp/Draußen\nanswer button 1\nanswer cancel", nullptr,
-                 false, "Ungültiger Name", kKitchenMembers}),
+                 false, "title: \"Ungültiger Name\"", kKitchenMembers}),
     [](const testing::TestParamInfo<SaveCase>& param) { return std::string(param.param.label); });
+
+// The load refused the damaged file, so the add-on finds no part of that name; the
+// host's dialog still asks before the save replaces it.
+TEST_F(SessionScenarios, ADamagedPartFileTheLoadRefusedIsReplacedOnlyAfterAYes)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string damagedPath = library.PathOf("Kuechen/Eckschrank.qbm");
+    const std::vector<uint8_t> damaged = {'W', 'W', 0x17, 0, 'k', 'a', 'p', 'u', 't', 't'};
+    std::ofstream(damagedPath, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+    const std::string question = "large text: \"Kuechen/Eckschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"";
+
+    const KorvanResult session =
+        Run(library, {{SaveCabinet("Kuechen/Eckschrank") + "answer button Nein\nanswer cancel\nmenu\n", [&] {
+                           EXPECT_EQ(library.Files().at("Kuechen/Eckschrank.qbm"), damaged) << "kept after \"Nein\"";
+                           ExpectMembers(library, kKitchenMacro, kKitchenMembers);
+                       }},
+                      {SaveCabinet("Kuechen/Eckschrank") + "answer button Ja\nanswer button 1\nmenu\n", nullptr}});
+
+    EXPECT_NE(session.errors.find("warning: refused " + damagedPath + ": "), std::string::npos) << session.errors;
+    EXPECT_EQ(Count(session.output, question), 2u) << session.output;
+    EXPECT_EQ(session.output.find("unanswered"), std::string::npos) << session.output;
+    EXPECT_EQ(e2e::Param(library.Part("Kuechen/Eckschrank.qbm"), "Fronten"), "Weiß");
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// What the load says about a library's files and folders, before the session runs.
+TEST_F(SessionScenarios, TheLoadRefusesNamesTheLibraryCannotHoldAndNotesNamesThatDifferOnlyInLetterCase)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    if (kvtest::FoldsLetterCase(library.Folder()))
+        GTEST_SKIP() << "the file system folds letter case and keeps names in UTF-16: these names cannot be made";
+    namespace fs = std::filesystem;
+    fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Schr\xE4nkchen.qbm"));
+    fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Auszug \xE2\x98\x83.qbm"));
+    fs::copy_file(library.PathOf("Regale/Wandregal.qbm"), library.PathOf("Regale/WANDREGAL.qbm"));
+    const Snapshot before = library.Files();
+
+    const KorvanResult session = Run(library, {{"list\n", nullptr}});
+
+    EXPECT_NE(session.errors.find("warning: refused " + library.PathOf("Kuechen/Schr\\xE4nkchen.qbm") +
+                                  ": the file name is not valid UTF-8\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_NE(session.errors.find("warning: refused " + library.PathOf("Kuechen/Auszug ☃.qbm") +
+                                  ": the file name holds characters that Windows-1252 cannot hold\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_NE(session.errors.find("note: " + library.PathOf("Regale/Wandregal.qbm") +
+                                  ": the name differs only in letter case from " +
+                                  library.PathOf("Regale/WANDREGAL.qbm") + ", which a search by name finds first\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_EQ(session.output.find("Auszug ?"), std::string::npos) << "listed under another name";
+    // The refused copies are no members; the shelf macro calls the name once.
+    ExpectMembers(library, kKitchenMacro, kKitchenMembers);
+    EXPECT_EQ(e2e::ChangedFiles(before, library.Files()), (std::set<std::string>{kKitchenMacro, kShelfMacro}));
+}
+
+TEST_F(SessionScenarios, ALibraryFolderThatIsNoneIsNamedWithWhatIsWrongAndTheSessionDoesNotStart)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const struct {
+        std::string folder;
+        const char* fault;
+    } cases[] = {
+        {library.PathOf("fehlt"), "no such folder"},
+        {library.PathOf("Regale/Wandregal.qbm"), "not a folder"},
+    };
+    for (const auto& c : cases) {
+        const KorvanResult run = e2e::RunKorvan({"run", "--addon", e2e::kAddOn, "--library", c.folder}, library.Work());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "korvan run: library folder '" + c.folder + "': " + c.fault + "\n");
+    }
+}
 
 TEST_F(SessionScenarios, ADeletedComponentLeavesItsMacroWhenTheLibraryIsReloaded)
 {
@@ -244,7 +341,8 @@ TEST_F(SessionScenarios, AReadOnlyMacroIsLeftAloneUntilItIsWritableAgainAndTheLi
                            ExpectMembers(library, kShelfMacro, {"Wandregal"});
                            EXPECT_EQ(chmod(macro.c_str(), 0644), 0);
                        }},
-                      {"reload\n", nullptr}});
+                      {"reload\n", nullptr}},
+            3);
 
     const std::string refreshWarning = "large text: \"Das Mirelo Add-On kann dieses Macro nicht überschreiben:\\r\\n"
                                        "\\\"Unterschrank-Sammlung.qbm\\\"\"\n"
@@ -260,8 +358,9 @@ TEST_F(SessionScenarios, AReadOnlyMacroIsLeftAloneUntilItIsWritableAgainAndTheLi
     EXPECT_EQ(Count(session.output, refreshWarning), 1u) << session.output;
     EXPECT_EQ(Count(session.output, saveWarning), 1u) << session.output;
     EXPECT_EQ(Count(session.output, "title: \"Warnung!\""), 2u) << session.output;
-    // The start-up refresh asks before the script has a say.
+    // The start-up refresh asks before the script has a say; the exit status says so.
     EXPECT_EQ(Count(session.output, "unanswered"), 1u) << session.output;
+    EXPECT_NE(session.errors.find("the script left 1 question(s) unanswered"), std::string::npos) << session.errors;
 
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
@@ -282,6 +381,33 @@ TEST_F(SessionScenarios, ALibraryWithoutContainerTypesIsLeftAsItIsAndTheCommandS
     EXPECT_NE(session.output.find("library parts written: 0 (0 writes)"), std::string::npos);
 }
 
+// The add-on says why it passes a container subtype over in its debug output, which
+// the session shows only when asked for.
+TEST_F(SessionScenarios, DebugLinesExplainWhatIsPassedOverOnlyWhenAskedFor)
+{
+    FixtureLibrary library("ohne-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::vector<std::string> args = {"run", "--addon", e2e::kAddOn, "--library", library.Folder(),
+                                           "--script", "/dev/null"};
+    const KorvanResult quiet = e2e::RunKorvan(args, library.Work());
+    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    EXPECT_EQ(quiet.output.find("[debug]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.errors, "");
+
+    std::vector<std::string> debugArgs = args;
+    debugArgs.push_back("--debug");
+    const KorvanResult debug = e2e::RunKorvan(debugArgs, library.Work());
+    EXPECT_EQ(debug.status, 0) << debug.errors;
+    EXPECT_NE(debug.output.find("'RLPC' 0, 0  (full refresh begins)\n"
+                                "  [debug] Mirelo: container subtype \"Halbfertig-Container\" (#2) passed over: "
+                                "its coll_guid is empty\n"
+                                "  [debug] Mirelo: container subtype \"Verwaist-Container\" (#4) passed over: "
+                                "its coll_guid names no loaded part\n"
+                                "  [add-on] 'RLPC' 1, 0"),
+              std::string::npos)
+        << debug.output;
+}
+
 TEST_F(SessionScenarios, ASessionStoppedAndStartedAgainOnTheSameLibraryWritesNothing)
 {
     FixtureLibrary library("zwei-typen");
@@ -295,6 +421,109 @@ TEST_F(SessionScenarios, ASessionStoppedAndStartedAgainOnTheSameLibraryWritesNot
     EXPECT_NE(second.output.find("'RLPC' 1, 0  (refresh done, nothing modified)"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("library parts written: 0 (0 writes)"), std::string::npos) << second.output;
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// A session holds its library folder from start to end: a second session on it is
+// refused before it reads the library (so it cannot rewrite a collection macro from a
+// catalogue that misses the first one's saves), and the lock of a killed session is
+// taken over by the next.
+TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAndAKilledOnesLockIsTakenOver)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
+    const std::string otherWork = library.Work() + "/zweite";
+    std::filesystem::create_directory(otherWork);
+    const std::vector<std::string> secondSession = {"run", "--addon", e2e::kAddOn, "--library", library.Folder(),
+                                                    "--script", "/dev/null"};
+
+    Run(library, {{"", [&] {
+                       const Snapshot during = library.Files();
+                       const KorvanResult second = e2e::RunKorvan(secondSession, otherWork);
+                       EXPECT_EQ(second.status, 1);
+                       EXPECT_NE(second.errors.find("korvan run: library folder '" + library.Folder() +
+                                                    "' is in use by another korvan session (process "),
+                                 std::string::npos)
+                           << second.errors;
+                       EXPECT_EQ(second.output.find("StartAddOn"), std::string::npos) << second.output;
+                       EXPECT_EQ(library.Files(), during);
+                       EXPECT_TRUE(std::filesystem::exists(lock));
+                   }},
+                  {SaveCabinet("Neu/Eckschrank") + "answer button 1\nmenu\n", nullptr}});
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+
+    {
+        std::vector<std::string> waiting = secondSession;
+        waiting.back() = "-";  // waits for its commands on the standard input
+        e2e::KorvanProcess killed(waiting, otherWork);
+        ASSERT_TRUE(killed.WaitForOutput("StartAddOn: ", 1)) << killed.Errors();
+    }  // ends it with SIGKILL: its lock file stays behind
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    const KorvanResult next = Run(library, {});
+    EXPECT_NE(next.errors.find("took over the session lock of process "), std::string::npos) << next.errors;
+    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+}
+
+// What a script that does not fit its session gets: the line refused as it is read,
+// or the exit status 3 at the end with the reason; every status the command returns
+// is one its help lists.
+TEST_F(SessionScenarios, AScriptThatDoesNotFitItsQuestionsEndsWithItsReasonAndAStatusTheHelpLists)
+{
+    struct Case {
+        const char* label;
+        std::string script;
+        int status;
+        const char* reason;  // in the errors; null: none expected
+    };
+    const Case cases[] = {
+        {"AnsweredAsAsked", "select none\nanswer button 1\nmenu\n", 0, nullptr},
+        {"UnknownWord", "answer buton 1\nmenu\n", 1, "s.txt:1: answer \"buton 1\" fits no question"},
+        {"ButtonZero", "select none\nanswer button 0\nmenu\n", 1, "s.txt:2: answer \"button 0\" fits no question"},
+        {"NameWithoutAName", "answer name\n", 1, "s.txt:1: answer \"name\" fits no question"},
+        {"CancelWithMore", "answer cancel now\n", 1, "fits no question"},
+        {"NoAnswerLeft", "select none\nmenu\n", 3, "the script left 1 question(s) unanswered"},
+        {"AnswerThatDoesNotFit", "select none\nanswer click 1\nmenu\n", 3, "the script left 1 question(s) unanswered"},
+        {"AnswerLeftOver", "select none\nanswer button 1\nanswer button 1\nmenu\n", 3,
+         "1 answer(s) of the script were not asked for"},
+    };
+    const KorvanResult help = e2e::RunKorvan({"run", "--help"}, std::filesystem::temp_directory_path().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixtureLibrary library("zwei-typen");
+        ASSERT_EQ(library.BuildFault(), "");
+        const std::string script = library.Work() + "/s.txt";
+        {
+            std::ofstream(script) << c.script;
+        }
+        const KorvanResult session =
+            e2e::RunKorvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
+                            e2e::kDataDir + "/Kueche.plan", "--script", script},
+                           library.Work());
+        EXPECT_EQ(session.status, c.status) << session.errors;
+        if (c.reason)
+            EXPECT_NE(session.errors.find(c.reason), std::string::npos) << session.errors;
+        else
+            EXPECT_EQ(session.errors, "");
+        EXPECT_NE(help.output.find("\n  " + std::to_string(c.status) + "  "), std::string::npos) << help.output;
+    }
+}
+
+// Output that goes to a file is a log: without a script too it gets every event,
+// not the progress line of a terminal.
+TEST_F(SessionScenarios, OutputThatIsNoTerminalKeepsTheWholeTranscript)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
+    ASSERT_TRUE(korvan.Started());
+    korvan.Send("reload\n");
+    EXPECT_EQ(korvan.Finish(), 0) << korvan.Errors();
+    const std::string output = korvan.Output();
+    EXPECT_EQ(Count(output, "  [host] notification: whole library\n"), 2u) << output;
+    EXPECT_NE(output.find("  [add-on] 'RLPC' 1, 1  (refresh done, library modified)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  [host] UpdateLibPartSection wrote #"), std::string::npos) << output;
+    EXPECT_EQ(output.find("refresh of "), std::string::npos) << output;
+    EXPECT_NE(output.find("StopAddOn: 0x00000000\nsession report:\n"), std::string::npos) << output;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # The interactive session as a new user meets it: `korvan run` without a script in a
 # terminal (a tmux window of its own), driven by keystrokes and read back from the
 # screen: help, a wrong command, the type dialog drawn as a box, a wrong key in it,
-# a choice, the save dialog into a subfolder, the note, a cancelled dialog, Ctrl-D.
+# a choice, the save dialog into a subfolder, the note, a cancelled dialog, Ctrl-D in a
+# dialog (cancels it), Ctrl-D at the prompt (ends the session).
 #
 #   terminal_session.sh KORVAN ADDON TEMPLATE DATA_DIR
 #
@@ -57,6 +58,10 @@ shows() { screen | grep -qF -- "$1" || fail "the screen lacks '$1'"; }
 
 wait_for "korvan>"
 shows "Type a command and press Enter: help lists them, quit or Ctrl-D ends the session."
+# The start-up refresh as one line, redrawn in place, between the lifecycle lines.
+shows "StartAddOn: 0x00000000"
+shows "  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified"
+screen | grep -qF "notification: whole library" && fail "the terminal shows the transcript"
 
 type_line "help"
 wait_for "show NAME|#INDEX"
@@ -99,7 +104,7 @@ wait_for 'Dialog "Komponenten-Typ auswählen" closed with Auswählen.'
 wait_for "── Bibliothekselement sichern ──"
 shows 'Enter alone takes "Bestandteil ohne Namen", - cancels.'
 type_line "Neu/Wandbord"
-wait_for "┌─ Note: Kommentar"
+wait_for "┌─ (i) Kommentar"
 shows '"Wandbord.qbm"'
 shows "verfügbar sein."
 wait_for "Press Enter for OK:"
@@ -113,6 +118,16 @@ type_line "x"
 wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.'
 wait_for "korvan>" 5
 
+# Ctrl-D in a dialog cancels the dialog, not the session; at the prompt it ends it.
+type_line "menu"
+wait_for "┌─ Komponenten-Typ auswählen ─" 3
+tmux send-keys -t user C-d
+wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.' 2
+wait_for "korvan>" 6
+type_line "plan"
+wait_for "selected: "
+screen | grep -qF "[session ended" && fail "Ctrl-D in the dialog ended the session"
+
 tmux send-keys -t user C-d
 wait_for "[session ended: 0]"
 shows "StopAddOn: 0x00000000"
@@ -121,4 +136,14 @@ shows "Neu/Wandbord.qbm"
 [ -f "$work/library/Neu/Wandbord.qbm" ] || fail "no component at Neu/Wandbord.qbm"
 "$korvan" part show "$work/library/Neu/Wandbord.qbm" --with "$work/library/Regale/Regal-Container.qbm" |
     grep -qx "parent Regal-Container" || fail "the component's parent is not Regal-Container"
+# --trace: the whole transcript at a terminal too.
+tmux new-window -t user -n trace "'$korvan' run --addon '$addon' --library '$work/library' --trace; echo '[trace ended]'; sleep 300"
+trace_screen() { tmux capture-pane -p -t user:trace -S -10000; }
+for _ in $(seq 1 400); do
+    trace_screen | grep -qF "korvan>" && break
+    sleep 0.05
+done
+trace_screen | grep -qF "  [host] notification: whole library" || fail "--trace shows no notification"
+trace_screen | grep -qF "  [add-on] 'RLPC' 0, 0  (full refresh begins)" || fail "--trace shows no 'RLPC' request"
+trace_screen | grep -qF "refresh of " && fail "--trace shows the progress line"
 echo "PASS: the interactive session in a terminal"

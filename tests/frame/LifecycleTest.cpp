@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "catalogue/CollMacroManager.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
@@ -173,6 +175,12 @@ TEST_F(Lifecycle, StartAddOnInstallsBothHandlersWithItsToken)
     EXPECT_EQ(addOn_->MenuHandler()(&otherCommand), 0);
     EXPECT_EQ(addOn_->StopAddOn(), 0);
 }
+
+// Deleting the catalogue only gives memory back: its destructors cannot throw, so
+// StopAddOn has no failure of its own to report and answers 0 once the table is there.
+static_assert(std::is_nothrow_destructible_v<CCollMacroManager>);
+static_assert(std::is_nothrow_destructible_v<SCollMacroId>);
+static_assert(std::is_nothrow_destructible_v<TClassVektor<SCollMacroId, StdAllokator>>);
 
 TEST_F(Lifecycle, StopAddOnWithoutStartSucceeds)
 {

@@ -78,15 +78,21 @@ TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
     const std::string missing = ::testing::TempDir() + "host_addon_no_such.kvx";
     const std::string text = ::testing::TempDir() + "host_addon_text.kvx";
     std::ofstream(text) << "not a module\n";
+    // The add-on cut short, as an interrupted copy leaves it.
+    const std::string cut = ::testing::TempDir() + "host_addon_cut.kvx";
+    std::filesystem::copy_file(kModuleFile, cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, 20000);
 
     const struct {
         std::vector<std::string> args;
         int status;
         std::string message;
     } cases[] = {
-        {{"resources", missing}, 1, "korvan addon resources: add-on '" + missing + "': No such file"},
+        {{"resources", missing}, 1, "korvan addon resources: " + missing + ": No such file"},
         {{"export", text, ::testing::TempDir()}, 1,
-         "korvan addon export: add-on '" + text + "': not a loadable module"},
+         "korvan addon export: " + text + ": not a loadable module"},
+        {{"resources", cut}, 1, "korvan addon resources: " + cut + ": truncated or damaged"},
+        {{"export", cut, ::testing::TempDir()}, 1, "korvan addon export: " + cut + ": truncated or damaged"},
         {{}, 2, "usage: korvan addon"},
         {{"show", kModuleFile}, 2, "korvan addon: unknown command 'show'"},
         {{"resources"}, 2, "korvan addon resources: too few arguments"},

@@ -180,6 +180,8 @@ protected:
         : pngIcon_(kvhost::addon::EncodePng(Image{1, 1, {Rgba{1, 2, 3, 4}}})),
           module_(kvtest::ResImageBuilder()
                       .Add(kRTBitmap, 7, kRSLangEnUS, TruncatedBitmap())
+                      // Its rows' size takes more than 32 bits.
+                      .Add(kRTBitmap, 8, kRSLangEnUS, InfoHeader(0x40000000, 1, 32, 0))
                       .Add(kRTBitmap, "../../evil", kRSLangEnUS, GoodBitmap())
                       .Add(kRTIcon, 3, kRSLangEnUS, pngIcon_)
                       .Add(kRTGroupIcon, 1, kRSLangEnUS, Group({3, 9}))
@@ -204,6 +206,7 @@ TEST_F(MalformedModule, EachBadResourceIsReportedAndTheRestWritten)
 
     const std::vector<std::string> problems = {
         "BITMAP 7: truncated: 1 x 1 pixels need 4 bytes, 3 are left",
+        "BITMAP 8: truncated: 1073741824 x 1 pixels need 4294967296 bytes, 0 are left",
         "GROUP_ICON 1: lists icon 9, which the module does not hold",
         "GROUP_ICON 2: truncated icon directory: 5 bytes",
         "VERSION 1: a node at byte 0 does not fit its parent",

@@ -151,6 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"palette missing", false, InfoHeader(1, 1, 4, 0), "the palette of 16 colours does not fit"},
         Malformed{"rows cut", false, Cut(FourBitBitmap(), 40 + 16 + 7), "3 x 2 pixels need 8 bytes, 7 are left"},
         Malformed{"huge", false, InfoHeader(0x7FFFFFFF, 0x7FFFFFFF, 32, 0), "pixels need"},
+        // Row sizes that 32 bits cannot count: exactly 2^32 bytes, and just over it.
+        Malformed{"stride of 2^32", false, InfoHeader(0x40000000, 1, 32, 0),
+                  "1073741824 x 1 pixels need 4294967296 bytes, 0 are left"},
+        Malformed{"24-bit stride past 2^32", false, InfoHeader(0x55555556, 2, 24, 0),
+                  "1431655766 x 2 pixels need 8589934600 bytes, 0 are left"},
+        Malformed{"icon stride of 2^32", true, InfoHeader(0x40000000, 2, 32, 0),
+                  "1073741824 x 1 pixels need 4294967296 bytes, 0 are left"},
         Malformed{"odd icon height", true, InfoHeader(2, 3, 24, 0), "bad icon height 3"},
         Malformed{"top-down icon", true, InfoHeader(2, -4, 24, 0), "bad icon height -4"},
         Malformed{"mask cut", true, Cut(kGoodIcon, kGoodIcon.size() - 1), "the icon's mask needs 8 bytes, 7"}),
@@ -195,6 +202,20 @@ TEST_F(MireloPictures, BothIconImagesShowTheSameIconOnATransparentGround)
     EXPECT_EQ(images[0].At(31, 31), Opaque(kGrey));
     // 256 colours and 32-bit colour of one drawing.
     EXPECT_EQ(images[0].pixels, images[1].pixels);
+}
+
+TEST(Dib, APictureLargerDecodedThanThePngItBecomesCanHoldIsRefused)
+{
+    // 32768 x 8193 pixels of one bit fit 33 MB of data, but take 4 bytes each decoded:
+    // just over the 1 GiB that a decoded picture may take.
+    Bytes dib = InfoHeader(32768, 8193, 1, 2);
+    Append(dib, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
+    dib.resize(dib.size() + size_t(32768 / 8) * 8193);
+    Image image;
+    std::string error;
+    EXPECT_FALSE(DecodeBitmapDib(dib, &image, &error));
+    EXPECT_EQ(error, "too large: 32768 x 8193 pixels take 1073872896 bytes decoded, more than 1073741824");
+    EXPECT_TRUE(image.pixels.empty());
 }
 
 TEST_F(MireloPictures, EveryShorterCopyOfAPictureIsRefused)

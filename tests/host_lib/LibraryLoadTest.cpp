@@ -1,12 +1,14 @@
 // Loading library folders: order, refusal of malformed files, reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "HostCalls.h"
 #include "TemplatePart.h"
 #include "TestLibrary.h"
 #include "kvhost/library/BuiltInParts.h"
+#include "kvhost/library/FolderScan.h"
 #include "kvhost/part/ParamRecords.h"
 #include "kvplatform/IO.h"
 

@@ -109,6 +109,13 @@ TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
         {{"name Komponenten\\Mein Regal"}, "Komponenten/Mein Regal.qbm", 0},
         {{"name ..\\Regal", "button 1", "name C:Regal", "button 1", "name Regal"}, "Regal.qbm", 2},
         {{"cancel"}, nullptr, 0},
+        // Close to what Windows refuses, and taken.
+        {{"name CONSOLE"}, "CONSOLE.qbm", 0},
+        {{"name COM10"}, "COM10.qbm", 0},
+        {{"name Nul-Teil"}, "Nul-Teil.qbm", 0},
+        {{"name .Regal"}, ".Regal.qbm", 0},
+        {{"name Regal.Buche"}, "Regal.Buche.qbm", 0},
+        {{"name Ablage/Regal \xC3\xA0 la carte"}, "Ablage/Regal \xC3\xA0 la carte.qbm", 0},
     };
     for (const Case& c : cases) {
         KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
@@ -131,6 +138,111 @@ TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
         ASSERT_FALSE(driver.Events().empty());
         EXPECT_EQ(driver.Events().front().proposedName, "Bestandteil ohne Namen");
     }
+}
+
+TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksAgain)
+{
+    const std::string reserved = "Der Name darf keines der Zeichen \" * ? < > | enthalten. Zeichen, die Windows-1252 "
+                                 "nicht darstellen kann, werden zu \"?\".";
+    const std::string control = "Der Name darf keine Steuerzeichen enthalten.";
+    const std::string trailing = "Ordner- und Dateinamen d\xFCrfen nicht auf einen Punkt oder ein Leerzeichen enden.";
+    const std::string device =
+        "Ger\xE4tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
+    struct Case {
+        const char* typed;  // UTF-8, as a script answers
+        const std::string& alert;
+    } cases[] = {
+        {"Regal \"Buche\"", reserved},
+        {"Regal*", reserved},
+        {"Regal?", reserved},
+        {"<Regal>", reserved},
+        {"Regal|Buche", reserved},
+        {"Regal \xE2\x98\x83", reserved},  // a snowman: Windows-1252 has none, it arrives as "?"
+        {"Regal \xCE\xA9", reserved},       // an omega
+        {"Regal\x7F", control},
+        {"Regal.", trailing},
+        {"Regal..", trailing},
+        {"Regal .", trailing},
+        {"Ablage./Regal", trailing},
+        {"Ablage /Regal", trailing},
+        {"CON", device},
+        {"nul", device},
+        {"Aux.qbm", device},
+        {"PRN.Regal", device},
+        {"NUL .qbm", device},
+        {"COM1", device},
+        {"com9.qbm", device},
+        {"LPT1", device},
+        {"LPT\xC2\xB9", device},  // a superscript one, which Windows counts as a digit here
+        {"Ablage/CON/Regal", device},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        KV::ScriptedUiDriver driver({std::string("name ") + c.typed, "button 1", "cancel"});
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        EXPECT_NE(Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location)), 0);
+        EXPECT_EQ(confirmed, 0);
+        ASSERT_EQ(driver.Events().size(), 3u);
+        const KV::AlertView& alert = driver.Events()[1].alert;
+        EXPECT_EQ(driver.Events()[1].kind, KV::UiEvent::Alert);
+        EXPECT_EQ(alert.kind, -2);
+        EXPECT_EQ(alert.title, std::optional<std::string>("Ung\xFCltiger Name"));
+        EXPECT_EQ(alert.largeText, std::optional<std::string>(c.alert));
+        EXPECT_EQ(driver.Events()[2].kind, KV::UiEvent::FileName) << "asked again";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(library.Folder())) << "the dialog writes nothing";
+}
+
+// A save replaces whatever the chosen name already names, a damaged part file that the
+// load refused as much as a loaded part: the dialog asks first.
+TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesConfirms)
+{
+    library.Add(PartSpec("Ablage/Regal.qbm"));
+    library.AddBytes("Kaputt.qbm", {'W', 'W', 1, 2, 3});
+    host.ReloadLibrary();
+    ASSERT_EQ(host.Library().FindByFileName("Kaputt.qbm"), 0) << "refused by the load";
+    struct Case {
+        std::vector<std::string> answers;
+        const char* asked;     // the file the question names
+        const char* expected;  // the confirmed location; null: cancelled
+        size_t events;
+    } cases[] = {
+        {{"name Ablage/Regal", "button Ja"}, "Ablage/Regal.qbm", "Ablage/Regal.qbm", 2},
+        {{"name Kaputt", "button 1"}, "Kaputt.qbm", "Kaputt.qbm", 2},
+        {{"name Kaputt", "button Nein", "cancel"}, "Kaputt.qbm", nullptr, 3},
+        {{"name Ablage/Regal", "button Nein", "name Ablage/Regal 2"}, "Ablage/Regal.qbm", "Ablage/Regal 2.qbm", 3},
+        // A script without an answer left cancels the question: its last button, "Nein".
+        {{"name Kaputt"}, "Kaputt.qbm", nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.back());
+        KV::ScriptedUiDriver driver(std::deque<std::string>(c.answers.begin(), c.answers.end()));
+        KV::SetUiDriver(&driver);
+        IO::Location location("Bestandteil ohne Namen");
+        uint8_t confirmed = 7;
+        const int32_t result =
+            Request(kSlotDialogRequest, kOpSaveLibPartDialog, intptr_t(&confirmed), intptr_t(&location));
+        EXPECT_EQ(driver.Events().size(), c.events);
+        ASSERT_GE(driver.Events().size(), 2u);
+        const KV::UiEvent& question = driver.Events()[1];
+        EXPECT_EQ(question.kind, KV::UiEvent::Alert);
+        EXPECT_EQ(question.alert.kind, -2);
+        EXPECT_EQ(question.alert.title, std::optional<std::string>("Bibliothekselement sichern"));
+        EXPECT_EQ(question.alert.largeText,
+                  std::optional<std::string>(std::string(c.asked) + " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
+        EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Ja", "Nein"}));
+        if (c.expected) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(location, IO::Location::FromPath(library.PathOf(c.expected))) << location.GetPath();
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(confirmed, 0);
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(library.PathOf("Kaputt.qbm")), 5u) << "the dialog writes nothing";
 }
 
 TEST_F(RequestsTest, SaveWritesTheSelectionAsANewPartSizedByItsExtent)

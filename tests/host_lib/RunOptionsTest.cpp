@@ -28,6 +28,18 @@ TEST(RunOptionsTest, TakesTheAddOnSeveralLibraryFoldersThePlanAndTheScript)
     EXPECT_EQ(options.plan, "p.plan");
     EXPECT_EQ(options.script, "s.txt");
     EXPECT_FALSE(options.help);
+    EXPECT_FALSE(options.debug);
+}
+
+// The debug output is off unless asked for, and the help names the option.
+TEST(RunOptionsTest, DebugIsOffUnlessAskedFor)
+{
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--addon", "x.kvx", "--debug", "--library", "a"}, &options, &error)) << error;
+    EXPECT_TRUE(options.debug);
+    EXPECT_EQ(options.libraries, std::vector<std::string>{"a"});
+    EXPECT_NE(kvhost::RunUsage().find("--debug"), std::string::npos);
 }
 
 TEST(RunOptionsTest, RefusesWhatIsMissingOrUnknownAndNamesIt)

@@ -1,10 +1,14 @@
 // A `korvan run` session of the add-on module on the example library.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "TestLibrary.h"
+#include "kvhost/part/TestHooks.h"
+#include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
 
@@ -69,6 +73,22 @@ TEST_F(SessionTest, StartUpSendsTheWholeLibraryNotificationAndASavedSelectionBec
     EXPECT_EQ(answers.AnswersLeft(), 0u);
 }
 
+TEST_F(SessionTest, ASaveOnAFullDiskPrintsTheFileAndTheSystemsReasonAndLeavesNoPart)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    kvhost::SetWriteFaultHook([](const std::string&) { return ENOSPC; });
+    Run({"select \"Seitenwand links\"", "answer select Regal-Container", "answer click Auswählen",
+         "answer name Mein Regal", "answer button 1", "menu"});
+    kvhost::SetWriteFaultHook(nullptr);
+
+    EXPECT_NE(out.str().find("  [host] 'SAVE' wrote nothing: " + library.PathOf("Mein Regal.qbm") +
+                             ": cannot write (No space left on device)\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(session.GetHost().Library().FindByFileName("Mein Regal.qbm"), 0);
+    EXPECT_FALSE(std::filesystem::exists(library.PathOf("Mein Regal.qbm")));
+}
+
 TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
 {
     ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
@@ -91,6 +111,129 @@ TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
     std::string error;
     EXPECT_EQ(session.Execute("# ein Kommentar", &error), Session::Outcome::Continue);
     EXPECT_EQ(session.Execute("quit", &error), Session::Outcome::Quit);
+}
+
+// The part count after a reload counts the parts loaded, not the indices given out.
+TEST_F(SessionTest, AReloadCountsThePartsThatAreLoaded)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    EXPECT_NE(out.str().find("library: 10 parts\n"), std::string::npos) << out.str();
+    std::filesystem::remove(library.PathOf("Regale/Regal Eiche.qbm"));
+    Run({"reload"});
+    EXPECT_NE(out.str().find("  library: 9 parts (1 index left empty by files that have gone)\n"), std::string::npos)
+        << out.str();
+}
+
+// The report says what 'RLPC' reports: the last whole-library refresh, not whether a
+// refresh once modified the library.
+TEST_F(SessionTest, TheReportNamesTheLastWholeLibraryRefreshAsTheAddOnReportedIt)
+{
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    ASSERT_TRUE(session.GetHost().Journal().libraryModified) << "the start-up refresh rewrites a macro";
+    Run({"reload"});
+    session.Finish();
+    EXPECT_NE(out.str().find("  the last whole-library refresh, as the add-on reported it ('RLPC'): nothing modified\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(SessionTest, APlanThatIsAFolderIsRefused)
+{
+    options.plan = library.Folder();
+    EXPECT_FALSE(session.Start(options, answers, &answers));
+    EXPECT_EQ(err.str(), "korvan run: plan '" + library.Folder() + "': is a folder, not a plan file\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+// The cells a line takes: one for each character, two for the wide ones of a
+// folder's name.
+size_t Cells(const std::string& utf8)
+{
+    size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    for (size_t at = utf8.find("家具"); at != std::string::npos; at = utf8.find("家具", at + 1))
+        count += 2;
+    return count;
+}
+
+// Every row's last cell, the parent, starts in the same terminal column, whatever
+// the names and files before it: umlauts, names longer than the field, long paths,
+// wide characters.
+TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
+{
+    library.Add(kvtest::PartSpec("Küchen/Zubehör/Schränkchen mit einem sehr langen Namen für Gewürze.qbm"));
+    library.Add(kvtest::PartSpec("家具/Wäsche.qbm"));
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    out.str("");
+    Run({"list"});
+    const kvhost::Host& host = session.GetHost();
+    std::vector<std::string> parents = {"parent"};
+    for (int32_t index = 1; index <= host.Library().Count(); ++index)
+        parents.push_back(kvhost::PartParentName(host, *host.Library().Get(index)));
+    std::istringstream lines(out.str());
+    std::set<size_t> parentColumns;
+    size_t row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+        ASSERT_LT(row, parents.size()) << out.str();
+        ASSERT_GE(line.size(), parents[row].size());
+        EXPECT_EQ(line.substr(line.size() - parents[row].size()), parents[row]) << line;
+        parentColumns.insert(Cells(line) - Cells(parents[row]));
+    }
+    EXPECT_EQ(row, parents.size());
+    EXPECT_EQ(parentColumns.size(), 1u) << out.str();
+    EXPECT_NE(out.str().find("Schränkchen mit einem sehr langen Namen für Gewürze "), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// At a terminal the refresh is one line drawn in place, ended by its outcome; the
+// lifecycle lines and the report stay, the notifications and writes are left out.
+TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndReportStay)
+{
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    Run({"reload"});
+    session.Finish();
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("StartAddOn: 0x00000000\n\r\x1b[K  refresh of 10 parts: 0 checked, 0 rewritten (0 writes) …"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[K  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[K  refresh of 10 parts: 2 checked, 0 rewritten (0 writes); done, nothing modified\n"
+                         "  library: 10 parts\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("notification"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("'RLPC' "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("UpdateLibPartSection"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("StopAddOn: 0x00000000\nsession report:\n  library parts written: 2 (8 writes)"),
+              std::string::npos)
+        << shown;
+}
+
+// A question in the middle of the refresh (a macro it cannot overwrite) finds the
+// progress line ended, and the refresh goes on in a line of its own.
+TEST_F(SessionTest, AQuestionDuringTheRefreshEndsTheProgressLineFirst)
+{
+    std::filesystem::permissions(library.PathOf("Regale/Regale-Sammlung.qbm"), std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    ASSERT_EQ(keyboard.UnansweredCount(), 1u) << "the warning about the macro";
+    const std::string shown = out.str();
+    EXPECT_EQ(Count(shown, " …\n"), 1u) << shown;
+    EXPECT_EQ(Count(shown, "; done, library modified\n"), 1u) << shown;
+    EXPECT_LT(shown.find(" …\n"), shown.find("; done")) << shown;
 }
 
 } // namespace

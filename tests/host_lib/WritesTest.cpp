@@ -4,20 +4,25 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "HostCalls.h"
 #include "TemplatePart.h"
 #include "TestLibrary.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/part/TestHooks.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Memory.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
 using namespace kvtest;
 using kvhost::Host;
 using kvsdk::FourCC;
+namespace fs = std::filesystem;
 
 QBHandle TextHandle(const std::string& text)
 {
@@ -74,6 +79,20 @@ protected:
         EXPECT_EQ(calls.Call<kvsdk::AddLibPartSectionFn>(kvsdk::kSlotAddLibPartSection, &header, text), 0);
         BMKillHandle(&text);
         return During([&] { return calls.Call<kvsdk::FinishLibPartFn>(kvsdk::kSlotFinishLibPart, &rec); });
+    }
+
+    // A new part written at `path` through the create transaction.
+    int32_t CreateAt(const std::string& path, const std::string& script)
+    {
+        kvsdk::LibPartRecord rec{};
+        rec.location = new IO::Location(IO::Location::FromPath(path));
+        return Recreate(rec, script);
+    }
+
+    // The message of the last refused write, or "" when none was refused.
+    std::string LastRefusal() const
+    {
+        return host.Journal().refusals.empty() ? "" : host.Journal().refusals.back().message;
     }
 
     struct Seen {
@@ -264,6 +283,136 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
             EXPECT_TRUE(is.content == was.content && is.version == was.version && is.tailWord == was.tailWord);
     }
     EXPECT_EQ(after.unID, file.unID);
+}
+
+TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibraryFolders)
+{
+    TestLibrary elsewhere;  // not a library folder
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    fs::create_directory(library.PathOf("Echt"));
+    fs::create_directory_symlink(library.PathOf("Echt"), library.PathOf("Verweis"));
+    fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
+
+    // Through a link to a folder inside the library: written in the real folder, and
+    // known under the path the next scan finds it at.
+    ASSERT_EQ(CreateAt(library.PathOf("Verweis/Brett.qbm"), "brett\n"), 0) << LastRefusal();
+    const int32_t brett = host.Library().FindByFileName("Brett.qbm");
+    EXPECT_EQ(host.Library().Get(brett)->path, library.PathOf("Echt/Brett.qbm"));
+    host.ReloadLibrary();
+    EXPECT_EQ(host.Library().FindByFileName("Brett.qbm"), brett);
+    EXPECT_EQ(calls.SectionText(brett, kvsdk::kSect2DScript), "brett\n");
+
+    struct Case {
+        const char* what;
+        std::string path;
+    } outside[] = {
+        {"through a link to a folder outside", library.PathOf("Nach-aussen/Brett.qbm")},
+        {"a path outside", elsewhere.PathOf("Brett.qbm")},
+        {"a path leaving the library",
+         library.PathOf("Echt/../../" + fs::path(elsewhere.Folder()).filename().string() + "/Brett.qbm")},
+    };
+    for (const Case& c : outside) {
+        SCOPED_TRACE(c.what);
+        const int32_t count = calls.Count();
+        EXPECT_NE(CreateAt(c.path, "fremd\n"), 0);
+        EXPECT_EQ(calls.Count(), count);
+        EXPECT_FALSE(fs::exists(elsewhere.PathOf("Brett.qbm")));
+        EXPECT_NE(LastRefusal().find(": lies outside the library folders"), std::string::npos) << LastRefusal();
+    }
+}
+
+TEST_F(WritesTest, APartThatIsALinkIsWrittenThroughToItsTargetInsideTheLibraryOnly)
+{
+    TestLibrary elsewhere;
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    const std::string inside = library.Add(PartSpec("Ziele/Ziel.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
+    const std::string outside = elsewhere.Add(PartSpec("Fremd.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
+    fs::create_symlink(inside, library.PathOf("Verweis.qbm"));
+    fs::create_symlink(outside, library.PathOf("Fremd.qbm"));
+    host.ReloadLibrary();
+    const int32_t link = host.Library().FindByFileName("Verweis.qbm");
+    const int32_t foreign = host.Library().FindByFileName("Fremd.qbm");
+    ASSERT_NE(link, 0);
+    ASSERT_NE(foreign, 0);
+
+    ASSERT_EQ(calls.UpdateSection(link, kvsdk::kSect2DScript, "neu\n"), 0) << LastRefusal();
+    EXPECT_TRUE(fs::is_symlink(library.PathOf("Verweis.qbm")));
+    const std::string written = std::string("neu\n") + '\0';  // a script ends with its zero byte
+    EXPECT_EQ(calls.SectionText(link, kvsdk::kSect2DScript), written);
+    kvhost::LibPartFile target;
+    std::string error;
+    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(inside), inside, &target, &error)) << error;
+    ASSERT_NE(target.Find(kvsdk::kSect2DScript), nullptr);
+    const std::vector<uint8_t>& content = target.Find(kvsdk::kSect2DScript)->content;
+    EXPECT_EQ(std::string(content.begin(), content.end()), written);
+
+    const std::vector<uint8_t> before = FileBytes(outside);
+    EXPECT_NE(calls.UpdateSection(foreign, kvsdk::kSect2DScript, "neu\n"), 0);
+    EXPECT_TRUE(fs::is_symlink(library.PathOf("Fremd.qbm")));
+    EXPECT_EQ(FileBytes(outside), before);
+    EXPECT_NE(LastRefusal().find("outside the library folders"), std::string::npos) << LastRefusal();
+}
+
+TEST_F(WritesTest, ARefusedWriteIsNotedWithTheFileAndTheSystemsReasonAndLeavesNothingBehind)
+{
+    const std::string regalPath = library.PathOf("Regal.qbm");
+    const std::vector<uint8_t> before = FileBytes(regalPath);
+    host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
+    IO::Location target = IO::Location::FromPath(library.PathOf("Neu/Auswahl.qbm"));
+    kvsdk::SaveRequest request{};
+    request.location = &target;
+    kvsdk::SaveOptions options{};
+    const auto save = [&] {
+        return calls.Request(kvsdk::kSlotFileRequest, kvsdk::kOpSaveFile, intptr_t(&request), intptr_t(&options));
+    };
+
+    // A full disk: the data write stops halfway.
+    kvhost::SetWriteFaultHook([](const std::string&) { return ENOSPC; });
+    EXPECT_NE(save(), 0);
+    ASSERT_EQ(LastRefusal(), library.PathOf("Neu/Auswahl.qbm") + ": cannot write (No space left on device)");
+    EXPECT_EQ(host.Journal().refusals.back().slot, kvsdk::kSlotFileRequest);
+    EXPECT_FALSE(fs::exists(library.PathOf("Neu"))) << "the folder made for the part is taken back";
+    EXPECT_NE(calls.UpdateSection(regal, kvsdk::kSect2DScript, "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), regalPath + ": cannot write (No space left on device)");
+    kvhost::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(FileBytes(regalPath), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(library.Folder()), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+    EXPECT_TRUE(seen.empty());
+
+    ASSERT_EQ(chmod(regalPath.c_str(), 0444), 0);
+    EXPECT_NE(calls.UpdateSection(regal, kvsdk::kSect2DScript, "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), regalPath + ": write-protected");
+    ASSERT_EQ(chmod(regalPath.c_str(), 0644), 0);
+
+    EXPECT_EQ(save(), 0) << LastRefusal();
+    EXPECT_EQ(host.Journal().refusals.size(), 3u);
+}
+
+TEST_F(WritesTest, AFolderThatTakesNoNewFileTakesNoPartNewOrOld)
+{
+    // Also for root, who may write in it: its author means it.
+    if (!kvtest::CanCloseFolders(library.Folder()))
+        GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
+    fs::create_directory(library.PathOf("Fest"));
+    const std::string inside = library.Add(PartSpec("Fest/Alt.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
+    host.ReloadLibrary();
+    const int32_t old = host.Library().FindByFileName("Alt.qbm");
+    ASSERT_EQ(chmod(library.PathOf("Fest").c_str(), 0555), 0);
+    const int32_t count = calls.Count();
+
+    EXPECT_NE(CreateAt(library.PathOf("Fest/Neu.qbm"), "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), library.PathOf("Fest/Neu.qbm") + ": write-protected");
+    EXPECT_NE(CreateAt(library.PathOf("Fest/Unter/Neu.qbm"), "neu\n"), 0);
+    EXPECT_NE(calls.UpdateSection(old, kvsdk::kSect2DScript, "neu\n"), 0);
+    EXPECT_EQ(LastRefusal(), inside + ": write-protected");
+    ASSERT_EQ(chmod(library.PathOf("Fest").c_str(), 0755), 0);
+
+    EXPECT_EQ(calls.Count(), count);
+    EXPECT_EQ(std::distance(fs::directory_iterator(library.PathOf("Fest")), fs::directory_iterator()), 1);
+    EXPECT_EQ(calls.SectionText(old, kvsdk::kSect2DScript), "alt\n");
 }
 
 } // namespace

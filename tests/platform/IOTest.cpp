@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FolderAccess.h"
 #include "kvplatform/IO.h"
 
 namespace {
@@ -122,6 +123,30 @@ TEST_F(FileTest, WritableFileIsNeitherProtectedNorUnwriteable)
         EXPECT_FALSE(isProtected);
         EXPECT_TRUE(file.IsWriteable());
     }
+}
+
+TEST_F(FileTest, AFileInAFolderThatTakesNoNewFileIsProtected)
+{
+    // The host rewrites a part through a temporary file beside it, so the folder's
+    // permission bits decide as the file's do, also for root.
+    const IO::Location location = MakeFile("Makro.qbm", fs::perms(0644));
+    const std::string folder = IO::Utf8FromPath(dir_);
+    for (unsigned mode : {0555, 0500}) {
+        SCOPED_TRACE("folder mode " + std::to_string(mode));
+        if (!platformtest::SetFolderMode(folder, mode))
+            GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
+        const IO::File file(location, IO::File::Fail);
+        bool isProtected = false;
+        EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
+        EXPECT_TRUE(isProtected);
+        EXPECT_FALSE(file.IsWriteable());
+        EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(folder)));
+    }
+    ASSERT_TRUE(platformtest::SetFolderMode(folder, 0755));
+    EXPECT_TRUE(IO::File(location, IO::File::Fail).IsWriteable());
+    EXPECT_TRUE(IO::IsFolderWriteable(IO::Location::FromPath(folder)));
+    EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(IO::Utf8FromPath(dir_ / "fehlt"))));
+    EXPECT_FALSE(IO::IsFolderWriteable(location)) << "a file is no folder";
 }
 
 TEST_F(FileTest, MissingFile)

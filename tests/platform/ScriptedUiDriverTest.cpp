@@ -48,11 +48,12 @@ TEST(ScriptedUiDriverTest, AlertAnswers)
         {"  button   2 ", 2, true},
         {"button Anderen Namen wählen", 2, true},
         {"button OK", 1, true},
-        {"button ok", 1, false},
-        {"button 3", 1, false},
-        {"button 0", 1, false},
-        {"click 1", 1, false},
-        {nullptr, 1, false},
+        // Unanswered: cancelled with the last button, the one that changes nothing.
+        {"button ok", 2, false},
+        {"button 3", 2, false},
+        {"button 0", 2, false},
+        {"click 1", 2, false},
+        {nullptr, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer ? c.answer : "(none)");
@@ -176,6 +177,34 @@ TEST(ScriptedUiDriverTest, TranscriptShowsEveryEventReadably)
               "  buttons: (none)\n"
               "  answer: button 1\n"
               "unanswered: alert \"Kommentar\": no answer left; button 1\n");
+}
+
+// What a script may write after "answer": only what some question can take.
+TEST(ScriptedUiDriverTest, AnAnswerIsRecognisedByItsFormAlone)
+{
+    const char* const fitting[] = {"button 1", "button Anderen Namen wählen", "select Regal-Container", "select #2",
+                                   "click 1", "click -1", "click Auswählen", "name Neu/Mein Regal", "cancel"};
+    const char* const refused[] = {"buton 1", "button", "button 0", "button -1", "select", "select #0", "select #x",
+                                   "click", "click 0", "name", "name ..", "cancel now", "Auswählen", ""};
+    std::string fault;
+    for (const char* answer : fitting)
+        EXPECT_TRUE(KV::ScriptedUiDriver::IsAnswer(answer, &fault)) << answer << ": " << fault;
+    for (const char* answer : refused) {
+        fault.clear();
+        EXPECT_FALSE(KV::ScriptedUiDriver::IsAnswer(answer, &fault)) << answer;
+        EXPECT_NE(fault.find("fits no question"), std::string::npos) << answer;
+    }
+}
+
+// Unanswered questions are counted for the whole session, also once the transcript
+// has been taken.
+TEST(ScriptedUiDriverTest, CountsUnansweredQuestionsAcrossClearedTranscripts)
+{
+    KV::ScriptedUiDriver driver({"click 1"});
+    driver.ShowAlert(WarningAlert());
+    driver.ClearEvents();
+    driver.ShowAlert(WarningAlert());
+    EXPECT_EQ(driver.UnansweredCount(), 2u);
 }
 
 } // namespace

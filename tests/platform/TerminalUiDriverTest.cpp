@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -19,14 +21,14 @@ struct Terminal {
     KV::TerminalUiDriver driver;
 };
 
-TEST(TerminalUiDriverTest, AlertIsAFramedBoxWithKindTitleWrappedTextsAndButtons)
+TEST(TerminalUiDriverTest, AlertIsAFramedBoxWithKindMarkTitleWrappedTextsAndButtons)
 {
     Terminal terminal("9\nzwei\n2\n");
     KV::AlertView alert{-2, "Warnung!", "Zeile 1\r\nZeile 2 \xFC" "ber", "klein", {"OK", "Anderen Namen w\xE4hlen"}};
     EXPECT_EQ(terminal.driver.ShowAlert(alert), 2);
     const std::string prompt = "Type 1-2, or press Enter for OK: ";
     EXPECT_EQ(terminal.out.str(), "\n"
-                                  "┌─ Warning: Warnung! ────────────────────┐\n"
+                                  "┌─ (!) Warnung! ─────────────────────────┐\n"
                                   "│ Zeile 1                                │\n"
                                   "│ Zeile 2 über                           │\n"
                                   "│                                        │\n"
@@ -44,13 +46,39 @@ TEST(TerminalUiDriverTest, LongAlertTextsAreWrappedNeverCut)
     const std::string text = "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. " + word;
     EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-1, "Fehler!", text, std::nullopt, {"OK"}}), 1);
     const std::string out = terminal.out.str();
-    EXPECT_NE(out.find("┌─ Error: Fehler! ─"), std::string::npos) << out;
+    EXPECT_NE(out.find("┌─ (x) Fehler! ─"), std::string::npos) << out;
     EXPECT_NE(out.find("│ Die Erstellung der eigenen Komponenten konnte nicht durchgeführt │\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("│ werden." ), std::string::npos) << out;
     // The long word is broken at the box's width and goes on in the next line.
     EXPECT_NE(out.find("│ " + std::string(64, 'w') + " │\n│ " + std::string(6, 'w') + " "), std::string::npos) << out;
     EXPECT_NE(out.find("Press Enter for OK: "), std::string::npos);
+}
+
+// The heading speaks the alert's own language: its title beside the mark of its kind,
+// no English word.
+TEST(TerminalUiDriverTest, AlertHeadingIsTheTitleBesideTheMarkOfItsKind)
+{
+    struct Case {
+        int16_t kind;
+        std::optional<std::string> title;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {-1, "Fehler", "┌─ (x) Fehler ─"},
+        {-2, "Warnung!", "┌─ (!) Warnung! ─"},
+        {-3, "Kommentar", "┌─ (i) Kommentar ─"},
+        {-3, std::nullopt, "┌─ (i) ─"},
+        {7, "Hallo", "┌─ Hallo ─"},
+    };
+    for (const Case& c : cases) {
+        Terminal terminal("\n");
+        terminal.driver.ShowAlert(KV::AlertView{c.kind, c.title, "x", std::nullopt, {"OK"}});
+        const std::string out = terminal.out.str();
+        EXPECT_EQ(out.find(std::string("\n") + c.heading), 0u) << out;
+        for (const char* english : {"Error", "Warning", "Note", "Message"})
+            EXPECT_EQ(out.find(english), std::string::npos) << out;
+    }
 }
 
 TEST(TerminalUiDriverTest, AlertAnswers)
@@ -62,7 +90,8 @@ TEST(TerminalUiDriverTest, AlertAnswers)
         const char* hint;
     };
     const Case cases[] = {
-        {"", {"OK", "Nein"}, 1, nullptr},                      // the end of input
+        {"", {"Ja", "Nein"}, 2, nullptr},                      // the end of input: the last button
+        {"", {"OK"}, 1, nullptr},
         {"\n", {"OK", "Nein"}, 1, nullptr},                    // Enter: the first button
         {"nein\n", {"OK", "Nein"}, 2, nullptr},                // a button's text
         {"3\n2\n", {"OK", "Nein"}, 2, "No such button."},
@@ -187,6 +216,64 @@ TEST(TerminalUiDriverTest, FileNames)
     EXPECT_FALSE(cancelled.driver.AskFileName("Sichern", "x", &chosen));
     Terminal ended("");
     EXPECT_FALSE(ended.driver.AskFileName("Sichern", "x", &chosen));
+}
+
+// Input that ends once and then goes on, as a terminal's does after Ctrl-D.
+class CtrlDInput : public std::streambuf {
+public:
+    CtrlDInput(std::string before, std::string after) : before_(std::move(before)), after_(std::move(after))
+    {
+        setg(before_.data(), before_.data(), before_.data() + before_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (!ended_) {
+            ended_ = true;
+            return traits_type::eof();
+        }
+        if (gptr() == after_.data() + after_.size() || after_.empty())
+            return traits_type::eof();
+        setg(after_.data(), after_.data(), after_.data() + after_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string before_, after_;
+    bool ended_ = false;
+};
+
+// Ctrl-D cancels the question it interrupts, and the input reads on after it.
+TEST(TerminalUiDriverTest, EndOfInputCancelsOnlyTheQuestionItInterrupts)
+{
+    struct Case {
+        const char* label;
+        std::function<void(KV::TerminalUiDriver&)> ask;
+    };
+    const Case cases[] = {
+        {"dialog", [](KV::TerminalUiDriver& driver) {
+             EXPECT_EQ(driver.NextDialogAction(TypeDialogView({"Fenster"}, 1)).item, -1);
+         }},
+        {"alert", [](KV::TerminalUiDriver& driver) {
+             EXPECT_EQ(driver.ShowAlert(KV::AlertView{-2, "Warnung!", "x", std::nullopt, {"Ja", "Nein"}}), 2);
+         }},
+        {"file name", [](KV::TerminalUiDriver& driver) {
+             std::string chosen;
+             EXPECT_FALSE(driver.AskFileName("Sichern", "x", &chosen));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CtrlDInput input("", "list\n");
+        std::istream in(&input);
+        std::ostringstream out;
+        KV::TerminalUiDriver driver(in, out);
+        c.ask(driver);
+        std::string next;
+        EXPECT_TRUE(std::getline(in, next));
+        EXPECT_EQ(next, "list");
+    }
 }
 
 // The whole dialog on the terminal: choose the second entry, confirm.

@@ -74,12 +74,21 @@ const std::vector<Record>& Records()
         {"STRS", 32505, 26, Bytes().Texts({"coll_guid", "coll_name", "zzyzx"})},
         {"STRS", 32508, 1142, MessageList()},
         {"STRS", 32509, 24, Bytes().Texts({"[MACRO_CALL", "MACRO_CALL]"})},
-        {"STRS", 32511, 213,
+        {"STRS", 32511, 420,
          Bytes().Texts({"Warnung!",
                         "Der Dateiname ist zu lang. Der Dateiname einer eigenen Komponente darf "
                         "h\xF6" "chstens 31 Zeichen haben, damit das Sammlungs-Macro sie aufrufen "
                         "kann. Bitte w\xE4hlen Sie einen k\xFCrzeren Namen!",
-                        "Anderen Namen w\xE4hlen"})},
+                        "Anderen Namen w\xE4hlen",
+                        "Dieses Bibliothekselement ist ein Container Subtype, ein Sammlungs-Macro oder "
+                        "die Vorlage des Mirelo Add-Ons und kann nicht durch eine eigene Komponente "
+                        "ersetzt werden. Bitte w\xE4hlen Sie einen anderen Namen!"})},
+        {"STRS", 32513, 223,
+         Bytes().Texts({"Warnung!",
+                        "Die Komponenten dieses Typs konnten nicht alle gelesen werden. Damit im "
+                        "Sammlungs-Macro keine Aufrufe verloren gehen, wurde nichts gesichert. Bitte "
+                        "laden Sie die Bibliothek neu und versuchen Sie es noch einmal.",
+                        "OK"})},
         {"STRS", 18000, 40,
          Bytes().Texts({"GER", "FULL", "Hagebutte", "10.0.0", "Mirelo.kvx", "R1"})},
         {"QBDG", 32501, 162,

@@ -28,9 +28,28 @@ const std::vector<std::string> kSaveAnswers = {"select Regal-Container", "click 
 struct Libraries {
     kvtest::TestLibrary built;
     kvtest::TestLibrary crowdedBuilt;
+    kvtest::TestLibrary emptyMacroBuilt;
     std::unique_ptr<LibraryCopy> started;
     std::unique_ptr<LibraryCopy> crowdedStarted;
+    std::unique_ptr<LibraryCopy> emptyMacroStarted;
 };
+
+// A container type of lamps and its collection macro, which calls no component yet.
+void AddLampType(kvtest::TestLibrary& library)
+{
+    library.AddSource("Leuchten/Leuchten-Sammlung.qbm",
+                      "part Leuchten-Sammlung\n"
+                      "section 2DSC <<END\n![MACRO_CALL\n!call \"Leuchte.qbm\" parameters A=A, B=B\n!MACRO_CALL]\nEND\n"
+                      "section 3DSC <<END\n! Wird vom Mirelo Add-On geschrieben.\nEND\n"
+                      "section 1DSC\nsection VLSC\n");
+    library.AddSource("Leuchten/Leuchten-Container.qbm",
+                      "part Leuchten-Container\nparent Mirelo-Vorlage\n"
+                      "section 2DSC <<END\nrect2 0, 0, A, B\nEND\n"
+                      "param A length 0.4 \"Breite\"\nparam B length 0.4 \"Tiefe\"\n"
+                      "param ZZYZX length 1.6 \"Hoehe\"\n"
+                      "param coll_guid text unid-of Leuchten-Sammlung \"GUID des passenden Sammel-Macro\"\n"
+                      "param coll_name text \"Leuchten-Sammlung.qbm\" \"Name des passenden Sammel-Macro\"\n");
+}
 
 std::unique_ptr<LibraryCopy> Started(const kvtest::TestLibrary& library)
 {
@@ -51,8 +70,11 @@ Libraries& ExampleLibraries()
                                          "part \"Regal Nr " + std::to_string(i) +
                                              "\"\nparent Regal-Container\nancestor Mirelo-Vorlage\n"
                                              "section 2DSC <<END\nrect2 0, 0, A, B\nEND\n");
+        made->emptyMacroBuilt.AddSourceFolder(MIRELO_SOURCE_DIR "/examples/library");
+        AddLampType(made->emptyMacroBuilt);
         made->started = Started(made->built);
         made->crowdedStarted = Started(made->crowdedBuilt);
+        made->emptyMacroStarted = Started(made->emptyMacroBuilt);
         return made;
     }();
     return *libraries;
@@ -73,9 +95,13 @@ void PrintTo(Flow flow, std::ostream* out)
 const std::string& StartFolder(Flow flow, Library library)
 {
     Libraries& all = ExampleLibraries();
-    if (flow == Flow::Refresh)
-        return library == Library::Example ? all.built.Folder() : all.crowdedBuilt.Folder();
-    return library == Library::Example ? all.started->Folder() : all.crowdedStarted->Folder();
+    switch (library) {
+    case Library::Example: return flow == Flow::Refresh ? all.built.Folder() : all.started->Folder();
+    case Library::Crowded: return flow == Flow::Refresh ? all.crowdedBuilt.Folder() : all.crowdedStarted->Folder();
+    case Library::WithEmptyMacro:
+        break;
+    }
+    return flow == Flow::Refresh ? all.emptyMacroBuilt.Folder() : all.emptyMacroStarted->Folder();
 }
 
 void RunFlow(Flow flow, AddOnRun& run)
@@ -112,6 +138,15 @@ Alert Classify(const KV::AlertView& alert)
     if (is(kDGAlertNote, "Kommentar",
            "Um diese Funktion zu nutzen, m\xFCssen Sie zuerst ein oder mehrere Elemente ausw\xE4hlen."))
         return Alert::NothingSelected;
+    if (alert.kind == kDGAlertWarning && alert.largeText &&
+        alert.largeText->rfind("Die Komponenten dieses Typs konnten nicht alle gelesen werden.", 0) == 0)
+        return Alert::MembersIncomplete;
+    const std::string refreshWarning = "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"";
+    if (alert.kind == kDGAlertWarning && alert.title == std::optional<std::string>("Warnung!") &&
+        alert.largeText.value_or("").rfind(refreshWarning, 0) == 0)
+        return Alert::MacroNotWritten;
+    if (is(kDGAlertWarning, "Warnung!", "Das Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Regale-Sammlung.qbm\""))
+        return Alert::MacroNotWrittenAfterSave;
     return Alert::Other;
 }
 
@@ -175,26 +210,12 @@ std::vector<uint8_t> Comparable(const std::vector<uint8_t>& bytes, bool newFile,
     return kvhost::WriteLibPartFile(part);
 }
 
-std::vector<uint8_t> WithoutParams(const std::vector<uint8_t>& bytes)
-{
-    kvhost::LibPartFile part;
-    std::string error;
-    if (!kvhost::ReadLibPartFile(bytes, "", &part, &error))
-        return bytes;
-    part.Remove(kvsdk::kSectParameters);
-    return kvhost::WriteLibPartFile(part);
-}
-
 // Whether `have` is `want` (both at `path`) with what the tolerance allows.
 bool SameFile(const Reference& reference, const std::string& path, const std::vector<uint8_t>& have,
               const std::vector<uint8_t>& want, const Tolerance& tolerance)
 {
     const bool newFile = IsNewFile(reference, path);
-    const std::vector<uint8_t> compared = Comparable(have, newFile, tolerance.anyVersion);
-    if (compared == Comparable(want, newFile, tolerance.anyVersion))
-        return true;
-    return tolerance.componentWithoutParams && path == kComponent && WithoutParams(have) == have &&
-           compared == Comparable(WithoutParams(want), newFile, tolerance.anyVersion);
+    return Comparable(have, newFile, tolerance.anyVersion) == Comparable(want, newFile, tolerance.anyVersion);
 }
 
 // Whether every section of `have` is one of `before` or of `after`, with the same

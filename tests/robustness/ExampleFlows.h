@@ -18,8 +18,9 @@ namespace robustness {
 
 enum class Flow { Refresh, Save };
 // The example library, or that with eight more shelves, so that the shelf
-// container's member list is full and the component the save adds makes it grow.
-enum class Library { Example, Crowded };
+// container's member list is full and the component the save adds makes it grow, or
+// that with a container type of lamps that has no components yet.
+enum class Library { Example, Crowded, WithEmptyMacro };
 
 const char* FlowName(Flow flow);
 void PrintTo(Flow flow, std::ostream* out);  // for test names
@@ -32,7 +33,8 @@ const std::string& StartFolder(Flow flow, Library library);
 std::unique_ptr<AddOnRun> StartRun(Flow flow, const LibraryCopy& copy);
 void RunFlow(Flow flow, AddOnRun& run);
 
-enum class Alert { Saved, InternalError, NothingSelected, Other };
+// The cannot-overwrite warnings: the refresh's, and the save's after saving.
+enum class Alert { Saved, InternalError, NothingSelected, MembersIncomplete, MacroNotWritten, MacroNotWrittenAfterSave, Other };
 Alert Classify(const KV::AlertView& alert);
 
 // What a clean run of a flow does to the library.
@@ -48,14 +50,10 @@ struct Tolerance {
     // 'APPL' failed: the header comment gives the host's version as 0. It is never
     // compared, so it stays until the macro is rewritten for another reason.
     bool anyVersion = false;
-    // A section write was refused: the other sections are still written, so a macro
-    // holds some sections as before and some as the clean run wrote them, and the
-    // update still counts as done.
+    // A section write was not stored: other sections may still be written, so a macro
+    // holds some sections as before and some as the clean run wrote them; the update
+    // warns that it could not write the macro, and the next one writes it again.
     bool mixedSections = false;
-    // The container subtype's parameters could not be read or built into a section:
-    // the component is made without a parameter section of its own, and counts as
-    // saved.
-    bool componentWithoutParams = false;
 };
 
 // Every file as before or as the clean run wrote it at some moment; no file gone, and

@@ -82,31 +82,30 @@ Reached Disarm(Fault fault, kvhost::Host& host, int64_t k)
     return reached;
 }
 
-Tolerance ToleranceFor(Fault fault, const Reached& reached)
+Tolerance ToleranceFor(const Reached& reached)
 {
     Tolerance tolerance;
     tolerance.anyVersion = reached.slot == kvsdk::kSlotApplicationRequest;
     tolerance.mixedSections = reached.slot == kvsdk::kSlotUpdateLibPartSection;
-    // The host reads the container subtype's parameters and builds their section in
-    // blocks of the memory manager.
-    tolerance.componentWithoutParams = fault == Fault::Memory || fault == Fault::MemoryFromThenOn ||
-                                       reached.slot == kvsdk::kSlotGetLibPartParams ||
-                                       reached.slot == kvsdk::kSlotBuildParamSection ||
-                                       reached.slot == kvsdk::kSlotAddLibPartSection;
     return tolerance;
 }
 
 // ---- the alerts ---------------------------------------------------------------------
 
-// What a flow may show when something fails: the refresh nothing (it warns only about
-// write-protected macros); the save its success note, the internal error, or the note
-// that nothing is selected when the host cannot report the selection. A type dialog
-// or a name prompt that fails ends the command silently, like a cancel.
-std::set<Alert> AllowedAlerts(Flow flow)
+// What a flow may show when something fails: the refresh nothing, unless a section
+// write was not stored (it warns then, as about write-protected macros); the save its
+// success note, the internal error, the note that nothing is selected when the host
+// cannot report the selection, or its cannot-overwrite warning when a section write
+// was not stored. A type dialog or a name prompt that fails ends the command silently,
+// like a cancel.
+std::set<Alert> AllowedAlerts(Flow flow, const Tolerance& tolerance)
 {
     if (flow == Flow::Refresh)
-        return {};
-    return {Alert::Saved, Alert::InternalError, Alert::NothingSelected};
+        return tolerance.mixedSections ? std::set<Alert>{Alert::MacroNotWritten} : std::set<Alert>{};
+    std::set<Alert> allowed = {Alert::Saved, Alert::InternalError, Alert::NothingSelected};
+    if (tolerance.mixedSections)
+        allowed.insert(Alert::MacroNotWrittenAfterSave);
+    return allowed;
 }
 
 // ---- the sweep ----------------------------------------------------------------------
@@ -131,7 +130,6 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
     const Fault fault = GetParam().fault;
     const Library library = GetParam().library;
     const Reference& reference = CleanRun(flow, library);
-    const std::set<Alert> allowed = AllowedAlerts(flow);
 
     int64_t k = 1;
     for (;; ++k) {
@@ -144,7 +142,8 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         Arm(fault, run->Host(), k);
         RunFlow(flow, *run);
         const Reached reached = Disarm(fault, run->Host(), k);
-        const Tolerance tolerance = ToleranceFor(fault, reached);
+        const Tolerance tolerance = ToleranceFor(reached);
+        const std::set<Alert> allowed = AllowedAlerts(flow, tolerance);
 
         EXPECT_EQ(KVMemLiveBlocks(), liveBlocks) << "blocks or handles left behind";
         EXPECT_FALSE(manager.writingSections);
@@ -159,9 +158,8 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         for (const KV::AlertView& alert : alerts) {
             const Alert shown = Classify(alert);
             EXPECT_TRUE(allowed.count(shown)) << "alert: " << alert.largeText.value_or("(none)");
-            // Never a success the library does not show (a refused section write
-            // counts as done: the next update writes it again).
-            if (shown == Alert::Saved && !tolerance.mixedSections) {
+            // Never a success the library does not show.
+            if (shown == Alert::Saved) {
                 const FolderBytes files = ReadFolder(copy.Folder());
                 for (const auto& [path, bytes] : reference.after)
                     EXPECT_TRUE(SameAsCleanEnd(reference, path, files, tolerance)) << path << " after the success note";
@@ -201,7 +199,7 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
 
 // The save command makes no vector allocation on the example library: its member
 // lists stay within their first block. The crowded library makes the one it adds to
-// grow.
+// grow. The lamps' macro without components has its own order of writes.
 INSTANTIATE_TEST_SUITE_P(
     Flows, FaultSweep,
     ::testing::Values(Sweep{"RefreshMemory", Flow::Refresh, Fault::Memory, Library::Example},
@@ -209,12 +207,61 @@ INSTANTIATE_TEST_SUITE_P(
                       Sweep{"RefreshVectors", Flow::Refresh, Fault::Vectors, Library::Example},
                       Sweep{"RefreshVectorsFromThenOn", Flow::Refresh, Fault::VectorsFromThenOn, Library::Example},
                       Sweep{"RefreshServices", Flow::Refresh, Fault::Service, Library::Example},
+                      Sweep{"RefreshServicesWithAnEmptyMacro", Flow::Refresh, Fault::Service, Library::WithEmptyMacro},
                       Sweep{"SaveMemory", Flow::Save, Fault::Memory, Library::Example},
                       Sweep{"SaveMemoryFromThenOn", Flow::Save, Fault::MemoryFromThenOn, Library::Example},
                       Sweep{"SaveVectors", Flow::Save, Fault::Vectors, Library::Crowded},
                       Sweep{"SaveVectorsFromThenOn", Flow::Save, Fault::VectorsFromThenOn, Library::Crowded},
                       Sweep{"SaveServices", Flow::Save, Fault::Service, Library::Example}),
     [](const ::testing::TestParamInfo<Sweep>& param) { return std::string(param.param.name); });
+
+// A save into a type whose components the last refresh could not all collect reads
+// them again first. Faults there end in the refusal, with nothing written, or in the
+// save of a clean run: the components read again are the same.
+TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNothing)
+{
+    const Reference& reference = CleanRun(Flow::Save, Library::Example);
+    for (const Fault fault : {Fault::Service, Fault::Vectors, Fault::Memory}) {
+        int64_t k = 1;
+        for (;; ++k) {
+            SCOPED_TRACE("fault " + std::to_string(int(fault)) + " at " + std::to_string(k));
+            LibraryCopy copy(StartFolder(Flow::Save, Library::Example));
+            std::unique_ptr<AddOnRun> run = StartRun(Flow::Save, copy);
+            for (SCollMacroId& entry : run->Manager().collMacros)
+                entry.membersIncomplete = true;
+            const int64_t liveBlocks = KVMemLiveBlocks();
+
+            Arm(fault, run->Host(), k);
+            RunFlow(Flow::Save, *run);
+            const Reached reached = Disarm(fault, run->Host(), k);
+            const Tolerance tolerance = ToleranceFor(reached);
+
+            EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
+            EXPECT_FALSE(run->Manager().writingSections);
+            EXPECT_EQ(run->Manager().entriesInUse, 0);
+            // A failing dialog or prompt ends the command silently, like a cancel.
+            const std::vector<KV::AlertView> alerts = run->Alerts();
+            EXPECT_LE(alerts.size(), 1u);
+            std::set<Alert> allowed = AllowedAlerts(Flow::Save, tolerance);
+            allowed.insert(Alert::MembersIncomplete);
+            const Alert shown = alerts.empty() ? Alert::Other : Classify(alerts[0]);
+            if (!alerts.empty()) {
+                EXPECT_TRUE(allowed.count(shown)) << alerts[0].largeText.value_or("(none)");
+            }
+            const FolderBytes files = ReadFolder(copy.Folder());
+            if (alerts.empty() || shown == Alert::MembersIncomplete) {
+                EXPECT_TRUE(files == reference.before) << "the library changed, and no save was reported";
+            }
+            ExpectNoTornOrStrayFiles(reference, files, tolerance);
+
+            run->WholeLibraryNotification();
+            ExpectRecovered(Flow::Save, reference, ReadFolder(copy.Folder()), tolerance);
+            if (!reached.hit || ::testing::Test::HasFatalFailure())
+                break;
+        }
+        EXPECT_GT(k, 1);
+    }
+}
 
 } // namespace
 } // namespace robustness

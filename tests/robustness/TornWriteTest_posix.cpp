@@ -1,7 +1,11 @@
 // A crash between a write's temporary file and its rename, at every write of the two
 // flows in turn: the flow runs in a child process that dies right there. Loading the
 // library again finds it exactly as the clean run had it before that write (the old
-// file whole, the earlier writes in place) and no temporary file left behind.
+// file whole, the earlier writes in place) and no temporary file left behind. After
+// an interrupted refresh, the add-on's refresh at that start brings the library to where
+// the clean run ends. (A fresh load orders a saved component among the other parts by
+// its path, so after an interrupted save the collection macro lists it elsewhere; the
+// fault sweep checks that flow's recovery.)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,16 +57,28 @@ size_t TemporaryFiles(const FolderBytes& files)
     return count;
 }
 
-class TornWrite : public ::testing::TestWithParam<Flow> {};
+struct Crash {
+    const char* name;
+    Flow flow;
+    Library library;
+};
+
+void PrintTo(const Crash& crash, std::ostream* out)
+{
+    *out << crash.name;
+}
+
+class TornWrite : public ::testing::TestWithParam<Crash> {};
 
 TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain)
 {
-    const Flow flow = GetParam();
-    const Reference& reference = CleanRun(flow, Library::Example);
+    const Flow flow = GetParam().flow;
+    const Library library = GetParam().library;
+    const Reference& reference = CleanRun(flow, library);
     size_t k = 1;
     for (;; ++k) {
         SCOPED_TRACE("crash at write " + std::to_string(k));
-        LibraryCopy copy(StartFolder(flow, Library::Example));
+        LibraryCopy copy(StartFolder(flow, library));
         if (!DiesAtWrite(flow, copy, k))
             break;
         EXPECT_EQ(TemporaryFiles(ReadFolder(copy.Folder())), 1u) << "the crash left no temporary file";
@@ -72,6 +88,13 @@ TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain
         EXPECT_TRUE(problems.empty()) << problems.front();
         EXPECT_TRUE(SameFiles(reference, ReadFolder(copy.Folder()), AfterWrites(reference, k - 1)))
             << "the library is not as the clean run had it before its write " << k;
+        if (flow == Flow::Refresh) {
+            {
+                AddOnRun started(copy.Folder(), "");
+                started.WholeLibraryNotification();
+            }
+            ExpectRecovered(flow, reference, ReadFolder(copy.Folder()), Tolerance{});
+        }
         if (::testing::Test::HasFailure())
             break;
     }
@@ -79,8 +102,13 @@ TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain
     std::cout << "[ crashed  ] at each of " << k - 1 << " writes" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flows, TornWrite, ::testing::Values(Flow::Refresh, Flow::Save),
-                         [](const ::testing::TestParamInfo<Flow>& param) { return std::string(FlowName(param.param)); });
+// The lamps' collection macro is written without components, with its master script,
+// which the next refresh compares, last.
+INSTANTIATE_TEST_SUITE_P(Flows, TornWrite,
+                         ::testing::Values(Crash{"Refresh", Flow::Refresh, Library::Example},
+                                           Crash{"Save", Flow::Save, Library::Example},
+                                           Crash{"RefreshWithAnEmptyMacro", Flow::Refresh, Library::WithEmptyMacro}),
+                         [](const ::testing::TestParamInfo<Crash>& param) { return std::string(param.param.name); });
 
 // The loader removes only what an interrupted write of the host left: a temporary of
 // a part file whose process is gone. Another process's write in progress, and files

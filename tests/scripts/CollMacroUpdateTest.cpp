@@ -84,6 +84,24 @@ protected:
         ASSERT_TRUE(problems.empty()) << problems.front();
     }
 
+    // Loads the library with a container subtype "Regal-Container" of the collection
+    // macro "Sammlung.qbm" (unique ID `guid`) and these components, and the add-on's
+    // notification handler, as a session starts it.
+    void LoadWithContainer(const std::string& guid, const std::vector<std::string>& components)
+    {
+        const kvtest::PartSpec container = kvtest::PartSpec("Regal-Container.qbm")
+                                               .Parent(kvtest::TemplateUnID())
+                                               .TemplateParams(guid, "Sammlung.qbm");
+        library_.Add(container);
+        for (const std::string& component : components)
+            library_.Add(kvtest::PartSpec(component).Parent(container.Id()));
+        LoadLibrary();
+        std::string error;
+        ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+        mirelo::gManager = &manager_;
+        host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    }
+
     // A catalogue entry for the collection macro `collName`; returns its index.
     int32_t AddEntry(const std::string& collName, const std::string& collGuid,
                      const std::vector<std::string>& members = {}, bool valid = true)
@@ -95,6 +113,7 @@ protected:
         mirelo::CopyText(entry.typeName, "Container");
         mirelo::CopyText(entry.subtypeUnID, "");
         entry.subtypeIndex = 0;
+        entry.collIndex = host_->Library().FindByFileName(collName);  // as the scan finds it
         EXPECT_TRUE(manager_.collMacros.Append(entry));
         manager_.containerCount = int32_t(manager_.collMacros.Count());
         const int32_t index = manager_.containerCount - 1;
@@ -161,6 +180,18 @@ private:
     std::optional<mirelo::CActiveAddOnResources> resources_;
     int64_t liveBlocks_ = 0;
 };
+
+// The refresh's warning that it cannot overwrite the collection macro `collName`.
+void ExpectRefreshWarning(const KV::AlertView& alert, const std::string& collName)
+{
+    EXPECT_EQ(alert.kind, kDGAlertWarning);
+    EXPECT_EQ(alert.title, "Warnung!");
+    EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"" + collName + "\"");
+    EXPECT_EQ(alert.smallText,
+              "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
+              "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+}
 
 const std::string kTemplateBlock = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!end\nMACRO_CALL]";
 
@@ -295,14 +326,7 @@ TEST_F(CollMacroUpdate, ReadOnlyMacroIsUntouchedAndThePassWarnsOnce)
     ui_.AddAnswer("button OK");
     manager_.UpdateAllCollMacros();
     ASSERT_EQ(ui_.Events().size(), 1u);
-    const KV::AlertView& alert = ui_.Events()[0].alert;
-    EXPECT_EQ(alert.kind, kDGAlertWarning);
-    EXPECT_EQ(alert.title, "Warnung!");
-    EXPECT_EQ(alert.largeText, "Das Mirelo Add-On kann dieses Macro nicht \xFC" "berschreiben:\r\n\"Gesperrt.qbm\"");
-    EXPECT_EQ(alert.smallText,
-              "Die Erstellung der eigenen Komponenten konnte nicht durchgef\xFChrt werden. Das Sammlungs-Macro "
-              "ist evtl. von einer Archiv-Datei geladen worden oder kann nur lesen. ");
-    EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+    ExpectRefreshWarning(ui_.Events()[0].alert, "Gesperrt.qbm");
 
     EXPECT_EQ(Writes(), 0u);
     EXPECT_EQ(FileBytes("Gesperrt.qbm"), before);
@@ -353,17 +377,7 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
 // to date and reports no change.
 TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
 {
-    const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
-    const kvtest::PartSpec container =
-        kvtest::PartSpec("Regal-Container.qbm").Parent(kvtest::TemplateUnID()).TemplateParams(guid, "Sammlung.qbm");
-    library_.Add(container);
-    library_.Add(kvtest::PartSpec("Stuhl.qbm").Parent(container.Id()));
-    library_.Add(kvtest::PartSpec("Tisch.qbm").Parent(container.Id()));
-    LoadLibrary();
-    std::string error;
-    ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
-    mirelo::gManager = &manager_;
-    host_->SetNotificationHandler(&mirelo::NotificationHandler);
+    LoadWithContainer(WriteMacro("Sammlung.qbm", kAuthorsMacro), {"Stuhl.qbm", "Tisch.qbm"});
 
     host_->NotifyWholeLibrary();
     ASSERT_EQ(manager_.collMacros.Count(), 1u);
@@ -381,77 +395,205 @@ TEST_F(CollMacroUpdate, WholeLibraryRefreshWritesTheCollectionMacroOnce)
     EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
 }
 
-// A 2D script the host cannot deliver leaves the parameter and master scripts to judge
-// the macro; when they show it stale, nothing is written, since the template the 2D
-// script may hold would be lost.
-TEST_F(CollMacroUpdate, UnreadableTwoDScriptIsJudgedByTheOtherScripts)
+// Stands in slots 114 and 120 for another host: it refuses the next `refusals` section
+// reads, and answers for a section the part does not have (`missing`) with a code of its
+// own, until that section is written.
+struct OtherHostsSectionReads {
+    static inline GetLibPartSectionFn host = nullptr;
+    static inline UpdateLibPartSectionFn hostWrite = nullptr;
+    static inline int refusals = 0;
+    static inline uint32_t missing = 0;
+
+    static int32_t Read(int32_t token, int32_t index, SectionHeader* header, QBHandle* content)
+    {
+        if (refusals > 0) {
+            --refusals;
+            return kErrOutOfMemory;
+        }
+        if (header != nullptr && header->sectType == missing)
+            return int32_t(0x80001234u);
+        return host(token, index, header, content);
+    }
+
+    static int32_t Write(int32_t token, int32_t index, SectionHeader* header, QBHandle content)
+    {
+        if (header != nullptr && header->sectType == missing)
+            missing = 0;
+        return hostWrite(token, index, header, content);
+    }
+
+    static void Install()
+    {
+        auto& slot = mirelo::gHostCalls.slots[kSlotGetLibPartSection];
+        host = reinterpret_cast<GetLibPartSectionFn>(slot);
+        slot = reinterpret_cast<kvsdk::HostEntry>(&Read);
+        auto& writeSlot = mirelo::gHostCalls.slots[kSlotUpdateLibPartSection];
+        hostWrite = reinterpret_cast<UpdateLibPartSectionFn>(writeSlot);
+        writeSlot = reinterpret_cast<kvsdk::HostEntry>(&Write);
+        refusals = 0;
+        missing = 0;
+    }
+};
+
+// A script that may hold the template is asked for again when the host refuses it, so
+// that a one-off failure neither loses the template nor stops the update; a script the
+// host refuses twice is one the macro does not have, whatever code the host gives.
+TEST_F(CollMacroUpdate, RefusedTemplateScriptIsAskedForAgainAndTwoRefusalsMeanNoSuchScript)
 {
     const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
     LoadLibrary();
+    OtherHostsSectionReads::Install();
     const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    // A macro without a 2D script: the template comes from its 3D script.
+    OtherHostsSectionReads::missing = kSect2DScript;
     ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-    const std::vector<uint8_t> written = FileBytes("Sammlung.qbm");
-    host_->Journal().Clear();
+    EXPECT_EQ(OtherHostsSectionReads::missing, 0u) << "the 2D script was not written";
+    const std::string header = Header("Sammlung.qbm");
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript), kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
 
-    // The first section read of an update is the 2D script.
-    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
+    // The first section read of an update is the 2D script, which now holds the template.
+    OtherHostsSectionReads::refusals = 1;
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
-    EXPECT_TRUE(host_->Services().InjectedFailureHit());
-
     AddMember(entry, "Tisch.qbm");
-    host_->Services().FailCallOfSlot(kSlotGetLibPartSection, 1, kErrOutOfMemory);
-    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kFailed);
-    host_->Services().FailCall(0);
-    EXPECT_EQ(Writes(), 0u);
-    EXPECT_EQ(FileBytes("Sammlung.qbm"), written);
+    OtherHostsSectionReads::refusals = 1;
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript),
+              kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl") + CallFor("Tisch"));
+    EXPECT_EQ(OtherHostsSectionReads::refusals, 0);
 }
 
-// A section write the host refuses does not stop the others. Only a refused 3D script,
-// which no update compares, keeps the 2D script from being written, so that the next
-// update sees the macro stale and writes everything again.
-TEST_F(CollMacroUpdate, RefusedSectionWriteLeavesTheMacroForTheNextUpdateToMend)
+// Every write is judged by reading the section back. A section the host does not
+// store (refused, or answered as written and not written) makes the update fail as one
+// that cannot overwrite its macro, and leaves the macro stale for the next update to
+// mend: with members, the 2D script waits for the 3D script; without, the master
+// script is written last and only after the other three.
+TEST_F(CollMacroUpdate, SectionTheHostDoesNotStoreFailsTheUpdateAndTheNextOneMendsIt)
 {
     struct Case {
-        const char* refused;
-        int64_t write;  // the sections are written parameter, master, 3D, 2D script
-        size_t written;
+        bool members;
+        int64_t write;   // with members: parameter, master, 3D, 2D script; without: parameter, 3D, 2D, master
+        size_t written;  // the writes that reached the file
     };
-    // The author's old parameter and master scripts lack the generated texts, so
-    // a refused one of them still shows the macro stale.
     const Case cases[] = {
-        {"parameter script", 1, 3},
-        {"master script", 2, 3},
-        {"3D script", 3, 2},
-        {"2D script", 4, 3},
+        {true, 1, 3}, {true, 2, 3}, {true, 3, 2}, {true, 4, 3},
+        {false, 1, 2}, {false, 2, 2}, {false, 3, 2}, {false, 4, 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.refused);
-        const std::string fileName = std::string("Sammlung ") + std::to_string(c.write) + ".qbm";
-        const std::string guid = WriteMacro(fileName, kAuthorsMacro);
-        host_ = std::make_unique<kvhost::Host>();
-        mirelo::gHostCalls = host_->CallTable();
-        mirelo::gToken = host_->Token();
-        LoadLibrary();
-        manager_.collMacros.Clear();
-        const int32_t entry = AddEntry(fileName, guid, {"Stuhl.qbm"});
+    const int32_t answers[] = {kErrWriteFailed, 0};  // refused; answered as written
+    for (const int32_t answer : answers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.members ? "with" : "without") + " members, write " +
+                         std::to_string(c.write) + (answer == 0 ? ", answered as written" : ", refused"));
+            const std::string fileName = "Sammlung " + std::to_string(c.members) + std::to_string(c.write) +
+                                         std::to_string(answer == 0) + ".qbm";
+            const std::string guid = WriteMacro(fileName, kAuthorsMacro);
+            host_ = std::make_unique<kvhost::Host>();
+            mirelo::gHostCalls = host_->CallTable();
+            mirelo::gToken = host_->Token();
+            LoadLibrary();
+            manager_.collMacros.Clear();
+            manager_.libraryModified = false;
+            const int32_t entry = AddEntry(fileName, guid);
+            if (c.members)
+                AddMember(entry, "Stuhl.qbm");
+            auto update = [&] {
+                return c.members ? manager_.UpdateCollMacro(entry)
+                                 : (manager_.UpdateEmptyCollMacro(entry) ? CCollMacroManager::kWritten
+                                                                         : CCollMacroManager::kCannotOverwrite);
+            };
 
-        host_->Services().FailCallOfSlot(kSlotUpdateLibPartSection, c.write);
-        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-        EXPECT_TRUE(host_->Services().InjectedFailureHit());
-        host_->Services().FailCall(0);
-        EXPECT_EQ(Writes(), c.written);
+            host_->Services().FailCallOfSlot(kSlotUpdateLibPartSection, c.write, answer);
+            EXPECT_EQ(update(), CCollMacroManager::kCannotOverwrite);
+            EXPECT_TRUE(host_->Services().InjectedFailureHit());
+            host_->Services().FailCall(0);
+            EXPECT_EQ(Writes(), c.written);
+            EXPECT_TRUE(manager_.libraryModified) << "sections were written";
 
-        host_->Journal().Clear();
-        EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
-        const std::string header = Header(fileName);
-        ExpectScripts(fileName, header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
-                      kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+            host_->Journal().Clear();
+            EXPECT_EQ(update(), CCollMacroManager::kWritten);
+            EXPECT_GT(Writes(), 0u) << "the macro was left up to date in part only";
+            const std::string header = Header(fileName);
+            if (c.members)
+                ExpectScripts(fileName, header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                              kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+            else
+                ExpectScripts(fileName, header + kEndText, header + "\ndim pt[1]\npt[1]= \"\"\n",
+                              kTemplateBlock + "\n" + header);
+        }
     }
 }
 
+// The host stores nothing at all (a folder it may not write, a full disk): the refresh
+// warns once, with its cannot-overwrite warning, and reports the library unchanged. A
+// later refresh with the fault gone writes the macro and reports it.
+int32_t StoreNothing(int32_t, int32_t, SectionHeader*, QBHandle)
+{
+    return kErrWriteFailed;
+}
+
+int32_t AnswerWrittenStoreNothing(int32_t, int32_t, SectionHeader*, QBHandle)
+{
+    return 0;
+}
+
+TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChange)
+{
+    LoadWithContainer(WriteMacro("Sammlung.qbm", kAuthorsMacro), {"Stuhl.qbm"});
+    const std::vector<uint8_t> before = FileBytes("Sammlung.qbm");
+    const kvsdk::HostEntry hostWrite = mirelo::gHostCalls.slots[kSlotUpdateLibPartSection];
+
+    for (const auto fault : {&StoreNothing, &AnswerWrittenStoreNothing}) {
+        SCOPED_TRACE(fault == &StoreNothing ? "refused" : "answered as written");
+        mirelo::gHostCalls.slots[kSlotUpdateLibPartSection] = reinterpret_cast<kvsdk::HostEntry>(fault);
+        ui_.ClearEvents();
+        host_->Journal().Clear();
+        ui_.AddAnswer("button OK");
+        host_->NotifyWholeLibrary();
+        ASSERT_EQ(ui_.Events().size(), 1u);
+        ExpectRefreshWarning(ui_.Events()[0].alert, "Sammlung.qbm");
+        ASSERT_FALSE(host_->Journal().libraryRequests.empty());
+        EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+        EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
+        EXPECT_FALSE(manager_.writingSections);
+    }
+
+    mirelo::gHostCalls.slots[kSlotUpdateLibPartSection] = hostWrite;
+    ui_.ClearEvents();
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 1);
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                  kTemplateBlock + "\n" + header + "\n\n\n" + CallFor("Stuhl"));
+    host_->Journal().Clear();
+    host_->NotifyWholeLibrary();
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+}
+
+// A marker block longer than the template's area, around a template that fits, is
+// written back whole: the template still gives the calls after any number of rewrites.
+TEST_F(CollMacroUpdate, LongMarkerBlockSurvivesEveryRewrite)
+{
+    // 1008 characters between the markers, 1030 in the block.
+    const std::string block = "![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A, B=B\n!" +
+                              std::string(960, '-') + "\n!end\nMACRO_CALL]";
+    const std::string guid = WriteMacro("Sammlung.qbm", {block.substr(1) + "\n", "", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
+    auto call = [](const std::string& name) {
+        return "if qb_ptype= \"" + name + "\" then\n\n\tcall \"" + name + ".qbm\" parameters A=A, B=B\n\t" +
+               std::string(960, '-') + "\n\tend\n\nendif\n";
+    };
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    AddMember(entry, "Tisch.qbm");
+    ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_EQ(Script("Sammlung.qbm", kSect2DScript),
+              block + "\n" + Header("Sammlung.qbm") + "\n\n\n" + call("Stuhl") + call("Tisch"));
+}
+
 // Whichever allocation fails, the update neither crashes nor leaves blocks behind, and
-// an update that reports a failure has written nothing.
+// an update that reports a failure leaves the macro for the next update to mend.
 TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
 {
     const std::string guid = WriteMacro("Sammlung.qbm", kAuthorsMacro);
@@ -472,10 +614,13 @@ TEST_F(CollMacroUpdate, ShortMemoryAtAnyAllocation)
         }
         EXPECT_NE(result, CCollMacroManager::kCannotOverwrite) << failAt;
         if (result == CCollMacroManager::kFailed) {
-            // Never all four sections: the 2D script, written last, still tells the
-            // next update that the macro is stale.
-            EXPECT_LT(Writes(), 4u) << failAt;
-            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten) << failAt;
+            // Either fewer than four sections were written, and the 2D script, written
+            // last, still tells the next update that the macro is stale; or all four
+            // were, and only reading them back failed.
+            const bool allWritten = Writes() == 4;
+            EXPECT_EQ(manager_.UpdateCollMacro(entry),
+                      allWritten ? CCollMacroManager::kUnchanged : CCollMacroManager::kWritten) << failAt;
+            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged) << failAt;
         }
     }
 }

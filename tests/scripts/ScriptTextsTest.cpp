@@ -3,14 +3,20 @@
 #include <string>
 
 #include "ScriptsFixture.h"
+#include "frame/TextBuffer.h"
 #include "scripts/TextBlocks.h"
 
 namespace scripts_test {
 namespace {
 
 using mirelo::scripts::CHandleHolder;
-using mirelo::scripts::kMarkerAreaLen;
+using mirelo::scripts::CTextBlock;
 using mirelo::scripts::kTemplateAreaLen;
+
+std::string TextOf(const CTextBlock& block)
+{
+    return block ? std::string(block.Get()) : std::string();
+}
 
 using ScriptTexts = ScriptsTest;
 
@@ -142,11 +148,11 @@ class MarkerExtraction : public ScriptsTest, public ::testing::WithParamInterfac
 TEST_P(MarkerExtraction, GivesBlockAndTemplate)
 {
     const Extraction& c = GetParam();
-    char block[kMarkerAreaLen] = {};
+    CTextBlock block;
     char callTemplate[kTemplateAreaLen] = {};
     const CHandleHolder section(Section(c.script));
-    manager_.ExtractMacroCall(block, callTemplate, section.Get());
-    EXPECT_EQ(std::string(block), c.block);
+    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, section.Get()));
+    EXPECT_EQ(TextOf(block), c.block);
     EXPECT_EQ(std::string(callTemplate), c.callTemplate);
 }
 
@@ -168,31 +174,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "![MACRO_CALL\n!a\nMACRO_CALL]", "\n\ta\n\n"},
         Extraction{"NoEndMarker", "[MACRO_CALL\n!call \"x\"\n", "", ""},
         Extraction{"NoStartMarker", "!call \"x\"\nMACRO_CALL]\n", "", ""},
-        Extraction{"EndBeforeStart", "MACRO_CALL]\n[MACRO_CALL\n!x\nMACRO_CALL]", "", ""},
+        // An end marker before the first start marker frames nothing; the pair after it counts.
+        Extraction{"StrayEndMarkerFirst", "MACRO_CALL]\n[MACRO_CALL\n!x\nMACRO_CALL]",
+                   "![MACRO_CALL\n!x\nMACRO_CALL]", "\n\tx\n\n"},
+        Extraction{"OnlyAStrayEndMarkerBeforeTheStart", "MACRO_CALL]\n[MACRO_CALL\n!x\n", "", ""},
         Extraction{"MarkersOverlap", "[MACRO_CALL]", "", ""},
-        Extraction{"LongestBlock", "[MACRO_CALL" + std::string(1000, 'k') + "MACRO_CALL]",
-                   "![MACRO_CALL" + std::string(1000, 'k') + "MACRO_CALL]", std::string(1000, 'k') + "\n"},
-        Extraction{"BlockTooLong", "[MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]", "",
-                   std::string(1001, 'k') + "\n"},
-        Extraction{"LongestTemplate", "[MACRO_CALL" + kBody + "MACRO_CALL]", "", kBody + "\n"},
-        Extraction{"TemplateTooLong", "[MACRO_CALL" + kBody + "bMACRO_CALL]", "", ""}),
+        Extraction{"OverlappingEndMarkerIsNoEnd", "[MACRO_CALL]\n!x\nMACRO_CALL]",
+                   "![MACRO_CALL]\n!x\nMACRO_CALL]", "]\n\tx\n\n"},
+        // The block is kept whole whatever its length; the template has its limit.
+        Extraction{"LongBlock", "[MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]",
+                   "![MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]", std::string(1001, 'k') + "\n"},
+        Extraction{"LongestTemplate", "[MACRO_CALL" + kBody + "MACRO_CALL]",
+                   "![MACRO_CALL" + kBody + "MACRO_CALL]", kBody + "\n"},
+        Extraction{"TemplateTooLong", "[MACRO_CALL" + kBody + "bMACRO_CALL]",
+                   "![MACRO_CALL" + kBody + "bMACRO_CALL]", ""}),
     [](const ::testing::TestParamInfo<Extraction>& param) { return std::string(param.param.name); });
 
 TEST_F(ScriptTexts, ExtractionWithoutTextLeavesTheAreas)
 {
-    char block[kMarkerAreaLen] = "kept block";
+    const CHandleHolder kept(Section("[MACRO_CALL\n!kept\nMACRO_CALL]"));
+    CTextBlock block;
     char callTemplate[kTemplateAreaLen] = "kept template";
-    manager_.ExtractMacroCall(block, callTemplate, nullptr);
+    ASSERT_TRUE(manager_.ExtractMacroCall(block, callTemplate, kept.Get()));
+    mirelo::CopyText(callTemplate, "kept template");
+    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, nullptr));
     const CHandleHolder empty(Section(""));
-    manager_.ExtractMacroCall(block, callTemplate, empty.Get());
-    EXPECT_STREQ(block, "kept block");
+    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, empty.Get()));
+    EXPECT_EQ(TextOf(block), "![MACRO_CALL\n!kept\nMACRO_CALL]");
     EXPECT_STREQ(callTemplate, "kept template");
 
     // A 3D script without markers, read after a 2D script without a template, empties both.
     const CHandleHolder noMarkers(Section("nothing here"));
-    manager_.ExtractMacroCall(block, callTemplate, noMarkers.Get());
-    EXPECT_STREQ(block, "");
+    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, noMarkers.Get()));
+    EXPECT_EQ(TextOf(block), "");
     EXPECT_STREQ(callTemplate, "");
+}
+
+// A block that cannot be held for lack of memory is reported, so that no rewrite
+// loses it.
+TEST_F(ScriptTexts, ExtractionReportsABlockItCannotHold)
+{
+    const CHandleHolder section(Section("[MACRO_CALL\n!x\nMACRO_CALL]"));
+    CTextBlock block;
+    char callTemplate[kTemplateAreaLen] = {};
+    KVMemFailAt(1);
+    EXPECT_FALSE(manager_.ExtractMacroCall(block, callTemplate, section.Get()));
+    KVMemNoFailures();
+    EXPECT_FALSE(block);
 }
 
 TEST_F(ScriptTexts, SectionLacksText)
@@ -215,7 +243,7 @@ TEST_F(ScriptTexts, TemplateThatGrowsThroughReplacementStaysWithinItsBlocks)
     for (int i = 0; i < 300; ++i)
         script += " \"\"";
     script += "\nMACRO_CALL]";
-    char block[kMarkerAreaLen] = {};
+    CTextBlock block;
     char callTemplate[kTemplateAreaLen] = {};
     const CHandleHolder section(Section(script));
     manager_.ExtractMacroCall(block, callTemplate, section.Get());

@@ -15,7 +15,10 @@ const char kUsage[] =
     "  part   build a library part file from its source, or show one\n"
     "  addon  list an add-on's resources, or export its pictures and version block\n"
     "\n"
-    "`korvan <command> --help` tells more.\n";
+    "`korvan <command> --help` tells more.\n"
+    "\n"
+    "exit status: 0 success, 1 failure, 2 a wrong command line; `korvan run --help`\n"
+    "lists the statuses of a session (3: its script did not fit its questions).\n";
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <span>
 
@@ -63,6 +64,16 @@ public:
 
 private:
     void Export(const RSResource& resource)
+    {
+        // A picture within its limits may still not fit a 32-bit process's memory.
+        try {
+            ExportOne(resource);
+        } catch (const std::bad_alloc&) {
+            Problem(resource, "not enough memory to export it");
+        }
+    }
+
+    void ExportOne(const RSResource& resource)
     {
         if (resource.type.name.empty()) {
             switch (resource.type.number) {

@@ -23,7 +23,8 @@ struct DibLayout {
     size_t maskStride = 0;
 };
 
-size_t RowStride(uint64_t width, uint32_t bitCount) { return size_t((width * bitCount + 31) / 32 * 4); }
+// In 64 bits: a row of 2^31 - 1 pixels of 32 bits takes more bytes than 32 bits count.
+uint64_t RowStride(uint64_t width, uint32_t bitCount) { return (width * bitCount + 31) / 32 * 4; }
 
 bool Fail(std::string* error, std::string message)
 {
@@ -85,22 +86,32 @@ bool ReadLayout(ByteSpan dib, bool icon, DibLayout* layout, std::string* error)
                                " colours does not fit");
     layout->pixelsAt = size_t(layout->paletteAt + paletteColours * 4);
 
-    layout->stride = RowStride(layout->width, bitCount);
-    const uint64_t pixelBytes = uint64_t(layout->stride) * layout->height;
+    // The sizes are taken as size_t only once they are known to fit the data.
+    const uint64_t stride = RowStride(layout->width, bitCount);
+    const uint64_t pixelBytes = stride * layout->height;
     if (!InRange(layout->pixelsAt, pixelBytes, dib.size()))
         return Fail(error, "truncated: " + std::to_string(layout->width) + " x " +
                                std::to_string(layout->height) + " pixels need " +
                                std::to_string(pixelBytes) + " bytes, " +
                                std::to_string(dib.size() - layout->pixelsAt) + " are left");
+    layout->stride = size_t(stride);
     if (icon) {
         layout->maskAt = size_t(layout->pixelsAt + pixelBytes);
-        layout->maskStride = RowStride(layout->width, 1);
-        const uint64_t maskBytes = uint64_t(layout->maskStride) * layout->height;
+        const uint64_t maskStride = RowStride(layout->width, 1);
+        const uint64_t maskBytes = maskStride * layout->height;
         if (!InRange(layout->maskAt, maskBytes, dib.size()))
             return Fail(error, "truncated: the icon's mask needs " + std::to_string(maskBytes) +
                                    " bytes, " + std::to_string(dib.size() - layout->maskAt) +
                                    " are left");
+        layout->maskStride = size_t(maskStride);
     }
+    // One bit of data can give a pixel of four bytes, so a picture that fits its data
+    // may still not fit this process's memory.
+    const uint64_t pictureBytes = uint64_t(layout->width) * layout->height * sizeof(Rgba);
+    if (pictureBytes > kLargestPicture)
+        return Fail(error, "too large: " + std::to_string(layout->width) + " x " +
+                               std::to_string(layout->height) + " pixels take " + std::to_string(pictureBytes) +
+                               " bytes decoded, more than " + std::to_string(kLargestPicture));
     return true;
 }
 

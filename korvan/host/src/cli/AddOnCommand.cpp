@@ -81,11 +81,6 @@ std::unique_ptr<LoadedAddOn> OpenForResources(const char* command, const std::st
         std::fprintf(stderr, "korvan addon %s: %s\n", command, error.c_str());
         return nullptr;
     }
-    if (addOn->ResourceModule() == kRSNoModule) {
-        std::fprintf(stderr, "korvan addon %s: add-on '%s': it registered no resources when it was loaded\n",
-                     command, path.c_str());
-        return nullptr;
-    }
     return addOn;
 }
 

@@ -10,5 +10,7 @@ void PrepareConsole();
 
 // Whether the standard input is a terminal a person types at.
 bool InputIsTerminal();
+// Whether the standard output is a terminal a person reads.
+bool OutputIsTerminal();
 
 } // namespace kvhost::cli

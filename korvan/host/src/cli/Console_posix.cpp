@@ -9,4 +9,6 @@ void PrepareConsole() {}
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
 } // namespace kvhost::cli

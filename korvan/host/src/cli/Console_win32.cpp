@@ -22,4 +22,6 @@ void PrepareConsole()
 
 bool InputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
+bool OutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
 } // namespace kvhost::cli

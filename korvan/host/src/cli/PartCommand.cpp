@@ -146,9 +146,8 @@ int Show(int argc, char** argv)
         return problem.empty() ? Failure(error) : Usage(kShowUsage, problem);
     if (args.size() != 1)
         return Usage(kShowUsage, "show takes one file");
-    std::vector<uint8_t> bytes;
     LibPartFile part;
-    if (!ReadWholeFile(args[0], &bytes, &error) || !ReadLibPartFile(bytes, args[0], &part, &error))
+    if (!ReadLibPartFileAt(args[0], &part, &error))
         return Failure(error);
     // A name only where building finds the same part by it again.
     const PartIDNamer namer = [&](const UnID& id, std::string* name) {

@@ -14,6 +14,9 @@ namespace kvhost::cli {
 
 int RunCommand(int argc, char** argv)
 {
+    // The streams read the terminal themselves: the C library's stdin would remember
+    // a Ctrl-D that cancelled a question and end the session at the next prompt.
+    std::ios::sync_with_stdio(false);
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, &options, &error)) {
@@ -38,6 +41,10 @@ int RunCommand(int argc, char** argv)
     KV::ScriptedUiDriver scripted;
     KV::TerminalUiDriver terminal(std::cin, std::cout, !InputIsTerminal());
     Session session(std::cout, std::cerr);
+    // A person at a terminal sees long work as a progress line; a script's run, and
+    // output that goes to a file or a pipe, are logs and get every event.
+    if (!fromScript && !options.trace && OutputIsTerminal())
+        session.ShowProgress();
     if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
                        fromScript ? &scripted : nullptr))
         return 1;
@@ -75,6 +82,8 @@ int RunCommand(int argc, char** argv)
     if (prompt)
         std::cout << "\n";
     session.Finish();
+    if (status == 0 && !session.ScriptAnsweredAll())
+        status = 3;
     return status;
 }
 

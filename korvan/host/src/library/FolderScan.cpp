@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
+#include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/IO.h"
 
@@ -12,38 +13,76 @@ namespace kvhost {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string Unreadable(const fs::path& folder, const std::error_code& ec)
+{
+    return PrintableName(IO::Utf8FromPath(folder)) + ": the folder cannot be read (" + ec.message() + ")";
+}
+
+} // namespace
+
+std::string FolderFault(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(IO::PathFromUtf8(folder), ec);
+    if (status.type() == fs::file_type::not_found)
+        return "no such folder";
+    if (status.type() == fs::file_type::none)
+        return "the folder cannot be reached (" + ec.message() + ")";
+    if (!fs::is_directory(status))
+        return "not a folder";
+    fs::directory_iterator readable(IO::PathFromUtf8(folder), ec);
+    if (ec)
+        return "the folder cannot be read (" + ec.message() + ")";
+    return std::string();
+}
+
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems)
 {
-    std::error_code ec;
-    const fs::path root = IO::PathFromUtf8(folder);
-    if (!fs::is_directory(root, ec)) {
-        problems->push_back(folder + ": not a folder");
-        return false;
-    }
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    if (ec) {
-        problems->push_back(folder + ": " + ec.message());
+    const std::string fault = FolderFault(folder);
+    if (!fault.empty()) {
+        problems->push_back(PrintableName(folder) + ": " + fault);
         return false;
     }
     std::vector<std::pair<std::string, std::string>> found;  // relative path, path
     std::vector<fs::path> leftovers;
-    for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    // Each folder is read on its own, so that one that cannot be read is reported and
+    // its neighbours are still read. Links to folders are not followed.
+    const fs::path root = IO::PathFromUtf8(folder);
+    std::vector<fs::path> pending = {root};
+    while (!pending.empty()) {
+        const fs::path current = std::move(pending.back());
+        pending.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(current, ec);
         if (ec) {
-            problems->push_back(folder + ": " + ec.message());
-            break;
+            problems->push_back(Unreadable(current, ec));
+            continue;
         }
-        const fs::directory_entry& entry = *it;
-        if (!entry.is_regular_file(ec))
-            continue;
-        if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
-            leftovers.push_back(entry.path());
-        if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")
-            continue;
-        found.emplace_back(IO::Utf8FromPath(entry.path().lexically_relative(root)), IO::Utf8FromPath(entry.path()));
+        for (fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec) {
+                problems->push_back(Unreadable(current, ec));
+                break;
+            }
+            const fs::directory_entry& entry = *it;
+            if (!entry.is_symlink(ec) && entry.is_directory(ec)) {
+                pending.push_back(entry.path());
+                continue;
+            }
+            if (!entry.is_regular_file(ec))
+                continue;
+            if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
+                leftovers.push_back(entry.path());
+            if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")
+                continue;
+            found.emplace_back(IO::Utf8FromPath(entry.path().lexically_relative(root)), IO::Utf8FromPath(entry.path()));
+        }
     }
     // What a write that never reached its rename left behind; the part beside it is
     // the old one, whole.
+    std::error_code ec;
     for (const fs::path& leftover : leftovers)
         fs::remove(leftover, ec);
     std::sort(found.begin(), found.end());  // std::string compares bytes

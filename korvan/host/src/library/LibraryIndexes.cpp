@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 
 namespace kvhost {
 namespace {

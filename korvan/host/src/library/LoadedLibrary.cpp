@@ -5,16 +5,22 @@
 
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
-#include "kvhost/library/PartReading.h"
+#include "kvhost/part/FileNames.h"
+#include "kvhost/part/LibPartFile.h"
 
 namespace kvhost {
 
 namespace {
 
-std::string FileNameOf(const std::string& path)
+std::string LastStep(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    return CHUtf8ToCp1252(slash == std::string::npos ? path : path.substr(slash + 1));
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Shown(const LibraryPart& part)
+{
+    return part.HasFile() ? PrintableName(part.path) : CHCp1252ToUtf8(part.fileName);
 }
 
 // The same file name, identity and parent: the keys the indexes hold a part under.
@@ -106,46 +112,66 @@ void LoadedLibrary::Empty(int32_t index)
     slot.loaded = false;
 }
 
-void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<std::string>* seenKeys,
+void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<int32_t>* loaded,
                                std::vector<std::string>* problems)
 {
     std::vector<std::string> paths;
     FindPartFiles(folder, &paths, problems);
     for (const std::string& path : paths) {
         LibraryPart part;
+        // A name the library cannot hold would be shown and called under another one.
+        const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
+        if (nameFault != NameFault::None) {
+            problems->push_back(PrintableName(path) + ": the file name " + NameFaultText(nameFault));
+            continue;
+        }
         std::string error;
-        if (!ReadLibraryPartFile(path, &part.file, &error)) {
+        if (!ReadLibPartFileAt(path, &part.file, &error)) {
             problems->push_back(error);
             continue;
         }
         part.origin = LibraryPart::Origin::File;
         part.path = path;
-        part.fileName = FileNameOf(path);
-        int32_t index = Put(std::move(part));
-        if (seenKeys)
-            seenKeys->push_back(slots_[index - 1].part.Key());
+        loaded->push_back(Put(std::move(part)));
     }
 }
 
-void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems)
+void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
 {
+    if (notes == nullptr)
+        return;
+    for (int32_t index : loaded) {
+        const LibraryPart& part = slots_[index - 1].part;
+        const int32_t first = indexes_.FirstByFileName(part.fileName);
+        if (first == 0 || first == index || slots_[first - 1].part.fileName == part.fileName)
+            continue;
+        notes->push_back(Shown(part) + ": the name differs only in letter case from " +
+                         Shown(slots_[first - 1].part) + ", which a search by name finds first");
+    }
+}
+
+void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
+                                std::vector<std::string>* notes)
+{
+    std::vector<int32_t> loaded;
     for (const std::string& folder : folders) {
         folders_.push_back(folder);
-        LoadFolder(folder, nullptr, problems);
+        LoadFolder(folder, &loaded, problems);
     }
+    NoteCaseTwins(loaded, notes);
 }
 
-void LoadedLibrary::Reload(std::vector<std::string>* problems)
+void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
-    std::vector<std::string> seen;
+    std::vector<int32_t> loaded;
     for (const std::string& folder : folders_)
-        LoadFolder(folder, &seen, problems);
-    std::unordered_set<std::string> seenKeys(seen.begin(), seen.end());
+        LoadFolder(folder, &loaded, problems);
+    std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());
     for (Slot& slot : slots_) {
-        if (slot.loaded && slot.part.origin == LibraryPart::Origin::File &&
-            !seenKeys.count(slot.part.Key()))
+        if (slot.loaded && slot.part.origin == LibraryPart::Origin::File && !seen.count(slot.part.index))
             Empty(slot.part.index);
     }
+    NoteCaseTwins(loaded, notes);
 }
 
 } // namespace kvhost

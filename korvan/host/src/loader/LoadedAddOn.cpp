@@ -4,6 +4,7 @@
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "loader/ModuleFile.h"
+#include "loader/ModuleImageCheck.h"
 
 namespace kvhost {
 namespace {
@@ -88,7 +89,7 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
 {
     auto fail = [&](const std::string& message) {
         if (error != nullptr)
-            *error = "add-on '" + path + "': " + message;
+            *error = path + ": " + message;
         return nullptr;
     };
 
@@ -98,6 +99,12 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
     std::string reason;
     if (!RealModulePath(path, &real, &reason))
         return fail(reason);
+
+    // The loader would end the process on a file whose tables or segments lie
+    // outside it.
+    const std::string fault = loader::ModuleImageFault(real);
+    if (!fault.empty())
+        return fail(fault);
 
     void* library = OpenModule(real, &reason);
     if (library == nullptr)
@@ -123,7 +130,11 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
         entries.startAddOn == nullptr || entries.stopAddOn == nullptr)
         return fail("not an add-on: it reports no address for a lifecycle entry point");
 
+    // Without its resource module the add-on would run without any of its texts.
     addOn->resModule_ = ModuleResources(library, real);
+    if (addOn->resModule_ == kRSNoModule)
+        return fail("it registered no resource module under its path when it was loaded "
+                    "(a refused resource image is named in the debug output)");
     gOpenAddOns.push_back(addOn.get());
     return addOn;
 }

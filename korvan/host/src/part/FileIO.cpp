@@ -2,9 +2,9 @@
 #include <functional>
 #include <random>
 
-#include "kvhost/library/TextFold.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/TestHooks.h"
+#include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
 #include "part/FileIOShared.h"
 
@@ -17,6 +17,12 @@ constexpr char kTemporaryMark[] = ".tmp-";  // <file>.tmp-<process id>-<random n
 std::function<void(const std::string&)>& BeforeRenameHook()
 {
     static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+std::function<int(const std::string&)>& WriteFaultHook()
+{
+    static std::function<int(const std::string&)> hook;
     return hook;
 }
 
@@ -39,9 +45,19 @@ void RunBeforeRenameHook(const std::string& path)
         BeforeRenameHook()(path);
 }
 
+int InjectedWriteFault(const std::string& path)
+{
+    return WriteFaultHook() ? WriteFaultHook()(path) : 0;
+}
+
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
 {
     BeforeRenameHook() = std::move(hook);
+}
+
+void SetWriteFaultHook(std::function<int(const std::string& path)> hook)
+{
+    WriteFaultHook() = std::move(hook);
 }
 
 bool IsLeftoverTemporary(const std::string& path)

@@ -1,6 +1,5 @@
-// Whole-file reads and crash-safe writes on Windows: temporary file, FlushFileBuffers,
-// then MoveFileExW replacing the part and writing through to the disk. Paths are UTF-8
-// in the host and UTF-16 on disk.
+// Whole-file reads on Windows, and the processes that wrote temporary files. Paths are
+// UTF-8 in the host and UTF-16 on disk.
 #include <windows.h>
 
 #include <string>
@@ -11,43 +10,6 @@
 #include "part/SystemError.h"
 
 namespace kvhost {
-
-namespace {
-
-std::wstring Wide(const std::string& path) { return IO::PathFromUtf8(path).wstring(); }
-
-std::string Fault(const std::string& path, const char* what, DWORD code = GetLastError())
-{
-    return path + ": " + what + " (" + SystemErrorText(code) + ")";
-}
-
-bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-// A new file beside `path` that nobody else has opened.
-HANDLE CreateTemporary(const std::string& path, std::string* tempPath)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *tempPath = TemporaryPathFor(path);
-        HANDLE file = CreateFileW(Wide(*tempPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return file;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-} // namespace
 
 long ThisProcessId() { return long(GetCurrentProcessId()); }
 
@@ -61,47 +23,12 @@ bool ProcessHasEnded(long id)
     return ended;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    std::string tempPath;
-    HANDLE file = CreateTemporary(path, &tempPath);
-    if (file == INVALID_HANDLE_VALUE) {
-        *error = Fault(path, "cannot create a temporary file beside it");
-        return false;
-    }
-
-    const char* failed = nullptr;
-    DWORD code = 0;
-    auto check = [&](bool ok, const char* what) {
-        if (!ok && !failed) {
-            failed = what;
-            code = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-        }
-    };
-    SetLastError(0);
-    check(WriteAll(file, bytes), "cannot write");
-    check(failed || FlushFileBuffers(file), "cannot flush to disk");
-    check(CloseHandle(file), "cannot write");
-    if (!failed)
-        RunBeforeRenameHook(path);
-    // Replaces the part in one step; write-through returns once the move is on disk.
-    check(failed || MoveFileExW(Wide(tempPath).c_str(), Wide(path).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
-          "cannot rename the temporary file into place");
-    if (failed) {
-        *error = Fault(path, failed, code);
-        DeleteFileW(Wide(tempPath).c_str());
-        return false;
-    }
-    return true;
-}
-
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
 {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(IO::PathFromUtf8(path).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = Fault(path, "cannot open");
+        *error = path + ": cannot open (" + SystemErrorText(GetLastError()) + ")";
         return false;
     }
     std::vector<uint8_t> read;
@@ -109,7 +36,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     for (;;) {
         DWORD n = 0;
         if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-            *error = Fault(path, "cannot read");
+            *error = path + ": cannot read (" + SystemErrorText(GetLastError()) + ")";
             CloseHandle(file);
             return false;
         }

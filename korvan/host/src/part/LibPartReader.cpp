@@ -1,10 +1,16 @@
 // Reading a library part file. Every offset and count comes from outside, so each one
 // is checked against the file before it is used.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
 
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/PartFileLayout.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -47,6 +53,19 @@ std::string Where(uint64_t offset, uint64_t length)
     return "(offset " + to_string(offset) + ", " + to_string(length) + " bytes)";
 }
 
+// What is wrong with the header of a file of `size` bytes that begins with `header`
+// (its first kHeaderSize bytes, or all of a shorter file); empty when it is sound.
+std::string HeaderFault(const std::vector<uint8_t>& header, uint64_t size)
+{
+    if (size < kHeaderSize)
+        return "truncated: " + to_string(size) + " bytes, the header alone takes " + to_string(kHeaderSize);
+    if (!IsByteOrderMark(header, 0))
+        return "wrong byte-order mark: the file does not begin with \"WW\"";
+    if (GetU32(header, kTableCodeAt) != kTableCode)
+        return "the header does not locate a section table ('HEAD' missing)";
+    return {};
+}
+
 } // namespace
 
 bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName, LibPartFile* part,
@@ -58,12 +77,9 @@ bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileN
     };
     const uint64_t size = bytes.size();
     const std::string ofFile = " the file of " + to_string(size) + " bytes";
-    if (size < kHeaderSize)
-        return fail("truncated: " + to_string(size) + " bytes, the header alone takes " + to_string(kHeaderSize));
-    if (!IsByteOrderMark(bytes, 0))
-        return fail("wrong byte-order mark: the file does not begin with \"WW\"");
-    if (GetU32(bytes, kTableCodeAt) != kTableCode)
-        return fail("the header does not locate a section table ('HEAD' missing)");
+    const std::string headerFault = HeaderFault(bytes, size);
+    if (!headerFault.empty())
+        return fail(headerFault);
 
     const uint64_t count = GetU32(bytes, kSectionCountAt);
     const uint64_t tableOffset = GetU32(bytes, kTableOffsetAt);
@@ -139,6 +155,45 @@ bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileN
     }
     *part = std::move(read);
     return true;
+}
+
+bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error)
+{
+    auto fail = [&](const std::string& fault) {
+        *error = path + ": " + fault;
+        return false;
+    };
+    std::error_code failure;
+    const uint64_t size = std::filesystem::file_size(IO::PathFromUtf8(path), failure);
+    if (failure)
+        return fail("cannot open (" + failure.message() + ")");
+    std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
+    if (!in)
+        return fail(std::string("cannot open (") + std::strerror(errno) + ")");
+
+    // The header alone tells a file that is no library part; it is read first, so
+    // that such a file, or one larger than any part, costs no memory.
+    std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, kHeaderSize)));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        return fail("cannot read");
+    const std::string headerFault = HeaderFault(bytes, size);
+    if (!headerFault.empty())
+        return fail(headerFault);
+    if (size > kLargestPartFile)
+        return fail(to_string(size) + " bytes, more than the " + to_string(kLargestPartFile) +
+                    " bytes a library part file may take");
+
+    // Short memory refuses this file; it does not end the load of the others.
+    try {
+        bytes.resize(size_t(size));
+        in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderSize, std::streamsize(size - kHeaderSize));
+        if (in.bad())
+            return fail("cannot read");
+        bytes.resize(kHeaderSize + size_t(in.gcount()));  // a file cut meanwhile is read as it is now
+        return ReadLibPartFile(bytes, path, part, error);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to read its " + to_string(size) + " bytes");
+    }
 }
 
 } // namespace kvhost

@@ -1,24 +1,22 @@
 // What a part's name may be: it becomes a file name and a LibPartRecord's name field.
 #include "korvan/sdk/Records.h"
+#include "kvhost/part/FileNames.h"
 #include "kvhost/part/PartSource.h"
-#include "part/SourceText.h"
 
 namespace kvhost {
 
 bool CheckPartName(const std::string& name, std::string* fault)
 {
-    std::string cp1252;
     if (name.empty() || name == "." || name == "..") {
         *fault = "the name '" + name + "' cannot be a file name";
         return false;
     }
-    for (const char c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            *fault = "the name '" + name + "' holds a character a file name cannot have";
-            return false;
-        }
-    if (!part::ToCp1252(name, &cp1252)) {
-        *fault = "the name '" + name + "' holds characters that Windows-1252 cannot hold";
+    std::string cp1252;
+    NameFault found = LibraryNameFault(name, &cp1252);
+    if (found == NameFault::None && cp1252.find_first_of("/\\") != std::string::npos)
+        found = NameFault::ReservedCharacter;
+    if (found != NameFault::None) {
+        *fault = "the name '" + PrintableName(name) + "' " + NameFaultText(found);
         return false;
     }
     if (cp1252.size() >= size_t(kvsdk::kNameLen)) {

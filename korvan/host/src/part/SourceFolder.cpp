@@ -45,9 +45,8 @@ bool FilesBelow(const std::string& dir, const std::string& extension, std::vecto
 
 bool KnownPartOf(const std::string& path, std::vector<KnownPart>* known, std::string* error)
 {
-    std::vector<uint8_t> bytes;
     LibPartFile part;
-    if (!ReadWholeFile(path, &bytes, error) || !ReadLibPartFile(bytes, path, &part, error))
+    if (!ReadLibPartFileAt(path, &part, error))
         return false;
     known->push_back({IO::Utf8FromPath(IO::PathFromUtf8(path).stem()), part.unID});
     return true;

@@ -40,10 +40,11 @@ Host* Host::FromToken(int32_t token)
     return found == Hosts().end() ? nullptr : found->second;
 }
 
-std::vector<std::string> Host::LoadLibraryFolders(const std::vector<std::string>& folders)
+std::vector<std::string> Host::LoadLibraryFolders(const std::vector<std::string>& folders,
+                                                  std::vector<std::string>* notes)
 {
     std::vector<std::string> problems;
-    library_.LoadFolders(folders, &problems);
+    library_.LoadFolders(folders, &problems, notes);
     return problems;
 }
 
@@ -58,10 +59,10 @@ int32_t Host::AddEmbeddedFile(const EmbeddedFile& file, std::string* error)
     return library_.Put(std::move(part));
 }
 
-std::vector<std::string> Host::ReloadLibrary()
+std::vector<std::string> Host::ReloadLibrary(std::vector<std::string>* notes)
 {
     std::vector<std::string> problems;
-    library_.Reload(&problems);
+    library_.Reload(&problems, notes);
     NotifyWholeLibrary();
     return problems;
 }

@@ -2,7 +2,7 @@
 #include "services/Services.h"
 
 #include "kvhost/library/NewPartContent.h"
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 #include "kvhost/part/ParamRecords.h"
 #include "services/HandleContent.h"
 #include "services/Serve.h"
@@ -76,6 +76,7 @@ int32_t GetLibPartSection(int32_t token, int32_t index, SectionHeader* header, Q
         const LibraryPart* part = host.Library().Get(index);
         if (part == nullptr)
             return kErrNotFound;
+        host.Journal().sectionReads.push_back(SectionRead{host.Journal().NextSequence(), index});
         const PartSection* section = part->file.Find(header->sectType);
         if (section == nullptr)
             return kErrNotFound;

@@ -9,14 +9,23 @@
 
 namespace kvhost::services {
 
-// True when a file exists at `path` and is write-protected.
+// True when the file at `path` is write-protected, by its own permissions or because
+// its folder takes no new file (IO::File); for a file not there yet, when the folder
+// that would take it takes no new file. So a save into such a folder is refused whole,
+// not left half done when the part is written a second time.
 bool IsWriteProtectedFile(const std::string& path);
 
 // Writes `file` at `path` (UTF-8) through a temporary file renamed into place, then
 // takes it into the library: the part loaded from that path keeps its index, else the
 // part is appended. Before returning, it sends the single-part notification for that
-// index. Refuses a write-protected file, and a part the host could not read back.
+// index. A part that is a link is written through to its target. Refuses a write
+// outside the library folders (links resolved), to a write-protected file, of a part
+// the host could not read back, and one the system refuses; a refused write leaves
+// the old file as it was, creates no folder, and is noted in the journal.
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index);
+
+// Notes a refused write ("<file>: <reason>") in the journal and returns `code`.
+int32_t RefuseWrite(Host& host, const std::string& message, int32_t code);
 
 } // namespace kvhost::services
 

@@ -2,13 +2,16 @@
 //
 // The user types a file name, possibly with subfolders; it lies in the first library
 // folder and gets ".qbm" when typed without it. A name that would leave that folder
-// (an absolute path, a ".." step) is refused and asked again.
+// (an absolute path, a ".." step) or that Windows refuses for a file or folder is
+// refused and asked again. When the file exists, the dialog asks before replacing it,
+// as the save dialogs of Windows do; only a yes confirms the location.
 #include "services/Services.h"
 
 #include <filesystem>
 
 #include "kvhost/library/LibraryPart.h"
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
+#include "kvhost/part/FileNames.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
@@ -24,6 +27,22 @@ const char kBadNameTitle[] = "Ung\xFC" "ltiger Name";
 const char kEmptyName[] = "Bitte geben Sie einen Namen f\xFC" "r das Bibliothekselement ein.";
 const char kOutsideFolder[] =
     "Der Name muss im Bibliotheksordner liegen: keine Laufwerks- oder Ordnerangaben wie \"..\".";
+// The typed text reaches the dialog in Windows-1252: a character that it cannot hold
+// has become a "?" on the way.
+const char kReservedCharacter[] =
+    "Der Name darf keines der Zeichen \" * ? < > | enthalten. Zeichen, die Windows-1252 nicht "
+    "darstellen kann, werden zu \"?\".";
+const char kControlCharacter[] = "Der Name darf keine Steuerzeichen enthalten.";
+const char kTrailingDotOrBlank[] =
+    "Ordner- und Dateinamen d\xFC" "rfen nicht auf einen Punkt oder ein Leerzeichen enden.";
+const char kDeviceName[] =
+    "Ger\xE4" "tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
+const char kAlreadyThere[] = " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?";
+// In the platform's order, "Ja" first: "Nein" is the last button, the one that a
+// cancelled question and a script without an answer left choose, which must not
+// replace a file.
+const char kYes[] = "Ja";
+const char kNo[] = "Nein";
 
 std::string Trimmed(const std::string& text)
 {
@@ -31,6 +50,21 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// What the user is told when Windows refuses `step` as a file or folder name, or null.
+const char* WindowsRefusal(const std::string& step)
+{
+    switch (WindowsNameFault(step)) {
+    case NameFault::None: break;
+    case NameFault::ControlCharacter: return kControlCharacter;
+    case NameFault::TrailingDotOrBlank: return kTrailingDotOrBlank;
+    case NameFault::DeviceName: return kDeviceName;
+    case NameFault::ReservedCharacter:
+    case NameFault::NotUtf8:
+    case NameFault::NotCp1252: return kReservedCharacter;
+    }
+    return nullptr;
 }
 
 // The name as a path relative to the library folder (Windows-1252, "/" between
@@ -54,11 +88,12 @@ std::string RelativePartName(const std::string& typed, std::string* fault)
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         std::string step = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        bool hasControl = false;
-        for (unsigned char c : step)
-            hasControl = hasControl || c < 0x20;
-        if (step.empty() || step == "." || step == ".." || hasControl) {
+        if (step.empty() || step == "." || step == "..") {
             *fault = step.empty() ? kEmptyName : kOutsideFolder;
+            return std::string();
+        }
+        if (const char* refusal = WindowsRefusal(step)) {
+            *fault = refusal;
             return std::string();
         }
         if (end == std::string::npos)
@@ -78,34 +113,61 @@ std::string ProposedName(const IO::Location& location)
     return name.ToString().ToCStr(0, -1, 0, 0);
 }
 
+void ShowBadName(KV::UiDriver& driver, const std::string& fault)
+{
+    KV::AlertView alert;
+    alert.kind = -2;
+    alert.title = kBadNameTitle;
+    alert.largeText = fault;
+    alert.buttons = {"OK"};
+    driver.ShowAlert(alert);
+}
+
+// True when the user says yes to replacing the file that `relative` names.
+bool ConfirmReplace(KV::UiDriver& driver, const std::string& relative)
+{
+    KV::AlertView alert;
+    alert.kind = -2;
+    alert.title = kDialogTitle;
+    alert.largeText = relative + kAlreadyThere;
+    alert.buttons = {kYes, kNo};
+    return driver.ShowAlert(alert) == 1;
+}
+
+// Anything at `path`, a link that leads nowhere and a damaged part file the library
+// refused included: a save there replaces it.
+bool SomethingAt(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confirmed)
 {
     KV::UiDriver* driver = KV::GetUiDriver();
     if (driver == nullptr || host.Library().Folders().empty())
         return kErrCancelled;
-    std::string proposed = ProposedName(*location);
-    std::string relative;
+    const std::string proposed = ProposedName(*location);
     for (;;) {
         std::string typed;
         if (!driver->AskFileName(kDialogTitle, proposed, &typed))
             return kErrCancelled;
         std::string fault;
-        relative = RelativePartName(typed, &fault);
-        if (!relative.empty())
-            break;
-        KV::AlertView alert;
-        alert.kind = -2;
-        alert.title = kBadNameTitle;
-        alert.largeText = fault;
-        alert.buttons = {"OK"};
-        driver->ShowAlert(alert);
+        const std::string relative = RelativePartName(typed, &fault);
+        if (relative.empty()) {
+            ShowBadName(*driver, fault);
+            continue;
+        }
+        const std::filesystem::path path =
+            IO::PathFromUtf8(host.Library().Folders().front()) / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
+        // A "no" goes back to the name, as in the save dialogs of Windows.
+        if (SomethingAt(path) && !ConfirmReplace(*driver, relative))
+            continue;
+        // The same form as the locations of loaded parts, so that the two compare equal.
+        *location = IO::Location::FromPath(NormalPartPath(IO::Utf8FromPath(path)));
+        *confirmed = 1;
+        return kNoError;
     }
-    std::filesystem::path path =
-        IO::PathFromUtf8(host.Library().Folders().front()) / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
-    // The same form as the locations of loaded parts, so that the two compare equal.
-    *location = IO::Location::FromPath(NormalPartPath(IO::Utf8FromPath(path)));
-    *confirmed = 1;
-    return kNoError;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 #include "services/Services.h"
 
 #include "kvhost/library/NewPartContent.h"
-#include "kvhost/library/PartReading.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvplatform/Texts.h"
 #include "services/HandleContent.h"
 #include "services/PartWriting.h"
 #include "services/Serve.h"
@@ -17,15 +18,15 @@ int32_t UpdateLibPartSection(int32_t token, int32_t index, SectionHeader* header
         const LibraryPart* part = host.Library().Get(index);
         if (part == nullptr)
             return kErrNotFound;
-        if (!part->HasFile() || IsWriteProtectedFile(part->path))
-            return kErrWriteFailed;
+        if (!part->HasFile())
+            return RefuseWrite(host, CHCp1252ToUtf8(part->fileName) + ": has no file of its own", kErrWriteFailed);
         std::string path = part->path;
 
         // The file as it is now on disk, so that nothing else in it changes.
         LibPartFile file;
         std::string error;
-        if (!ReadLibraryPartFile(path, &file, &error))
-            return kErrWriteFailed;
+        if (!ReadLibPartFileAt(path, &file, &error))
+            return RefuseWrite(host, error, kErrWriteFailed);
         PartSection section = MakeSection(header->sectType, HandleBytes(content));
         if (const PartSection* old = file.Find(section.code)) {
             section.version = old->version;

@@ -31,39 +31,87 @@ std::string ServiceName(int slot)
     }
 }
 
+std::string WriteLine(const PartWritten& written)
+{
+    return "  [host] " + ServiceName(written.slot) + " wrote #" + std::to_string(written.index) + " " +
+           CHCp1252ToUtf8(written.fileName) + (written.added ? " (new part)" : " (replaced)");
+}
+
+std::string RefusalLine(const WriteRefused& refused)
+{
+    return "  [host] " + ServiceName(refused.slot) + " wrote nothing: " + refused.message;
+}
+
+void JournalCursor::VisitNew(const HostJournal& journal, JournalVisitor& visitor)
+{
+    for (;;) {
+        // The oldest entry not visited yet, of the five kinds.
+        const int64_t request =
+            requests_ < journal.libraryRequests.size() ? journal.libraryRequests[requests_].sequence : -1;
+        const int64_t note =
+            notifications_ < journal.notifications.size() ? journal.notifications[notifications_].sequence : -1;
+        const int64_t write = writes_ < journal.writes.size() ? journal.writes[writes_].sequence : -1;
+        const int64_t read = reads_ < journal.sectionReads.size() ? journal.sectionReads[reads_].sequence : -1;
+        const int64_t refusal = refusals_ < journal.refusals.size() ? journal.refusals[refusals_].sequence : -1;
+        int64_t oldest = -1;
+        for (int64_t sequence : {request, note, write, read, refusal})
+            if (sequence >= 0 && (oldest < 0 || sequence < oldest))
+                oldest = sequence;
+        if (oldest < 0)
+            return;
+        if (oldest == request)
+            visitor.Request(journal.libraryRequests[requests_++]);
+        else if (oldest == note)
+            visitor.Notification(journal.notifications[notifications_++]);
+        else if (oldest == write)
+            visitor.Write(journal.writes[writes_++]);
+        else if (oldest == read)
+            visitor.Read(journal.sectionReads[reads_++]);
+        else
+            visitor.Refusal(journal.refusals[refusals_++]);
+    }
+}
+
+namespace {
+
+class EventLines : public JournalVisitor {
+public:
+    EventLines(const Host& host, std::ostream& out) : host_(host), out_(out) {}
+
+    void Request(const LibraryRequestCall& call) override
+    {
+        out_ << "  [add-on] 'RLPC' " << call.phase << ", " << call.modified
+             << (call.phase == 0 ? "  (full refresh begins)\n"
+                                 : call.modified ? "  (refresh done, library modified)\n"
+                                                 : "  (refresh done, nothing modified)\n");
+    }
+
+    void Notification(const NotificationSent& sent) override
+    {
+        out_ << "  [host] notification: ";
+        if (sent.param == 0) {
+            out_ << "whole library";
+        } else {
+            const LibraryPart* part = host_.Library().Get(sent.param);
+            out_ << "part #" << sent.param << (part ? " " + CHCp1252ToUtf8(part->fileName) : std::string());
+        }
+        out_ << (sent.slot ? ", from inside " + ServiceName(sent.slot) : std::string()) << "\n";
+    }
+
+    void Write(const PartWritten& written) override { out_ << WriteLine(written) << "\n"; }
+    void Refusal(const WriteRefused& refused) override { out_ << RefusalLine(refused) << "\n"; }
+
+private:
+    const Host& host_;
+    std::ostream& out_;
+};
+
+} // namespace
+
 void LibraryEventPrinter::Print(const Host& host, std::ostream& out)
 {
-    const HostJournal& journal = host.Journal();
-    for (;;) {
-        // The oldest entry not printed yet, of the three kinds.
-        int64_t request = requests_ < journal.libraryRequests.size() ? journal.libraryRequests[requests_].sequence : -1;
-        int64_t note = notifications_ < journal.notifications.size() ? journal.notifications[notifications_].sequence : -1;
-        int64_t write = writes_ < journal.writes.size() ? journal.writes[writes_].sequence : -1;
-        auto older = [](int64_t a, int64_t b) { return a >= 0 && (b < 0 || a < b); };
-        if (older(request, note) && older(request, write)) {
-            const LibraryRequestCall& call = journal.libraryRequests[requests_++];
-            out << "  [add-on] 'RLPC' " << call.phase << ", " << call.modified
-                << (call.phase == 0 ? "  (full refresh begins)\n"
-                                    : call.modified ? "  (refresh done, library modified)\n"
-                                                    : "  (refresh done, nothing modified)\n");
-        } else if (older(note, write)) {
-            const NotificationSent& sent = journal.notifications[notifications_++];
-            out << "  [host] notification: ";
-            if (sent.param == 0) {
-                out << "whole library";
-            } else {
-                const LibraryPart* part = host.Library().Get(sent.param);
-                out << "part #" << sent.param << (part ? " " + CHCp1252ToUtf8(part->fileName) : std::string());
-            }
-            out << (sent.slot ? ", from inside " + ServiceName(sent.slot) : std::string()) << "\n";
-        } else if (write >= 0) {
-            const PartWritten& written = journal.writes[writes_++];
-            out << "  [host] " << ServiceName(written.slot) << " wrote #" << written.index << " "
-                << CHCp1252ToUtf8(written.fileName) << (written.added ? " (new part)" : " (replaced)") << "\n";
-        } else {
-            return;
-        }
-    }
+    EventLines lines(host, out);
+    cursor_.VisitNew(host.Journal(), lines);
 }
 
 } // namespace kvhost

@@ -1,10 +1,13 @@
 #include "kvhost/session/PartListing.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 
+#include "kvplatform/TerminalText.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/IO.h"
 
@@ -20,18 +23,6 @@ std::string PartParentName(const Host& host, const LibraryPart& part)
     const LibraryPart* found = host.Library().Get(host.Library().FindByUnID(*parent));
     return found ? CHCp1252ToUtf8(found->Name()) : UnIDText(*parent);
 }
-
-namespace {
-
-std::string Padded(const std::string& utf8, size_t width)
-{
-    size_t characters = 0;
-    for (unsigned char c : utf8)
-        characters += (c & 0xC0) != 0x80;
-    return characters >= width ? utf8 + " " : utf8 + std::string(width - characters, ' ');
-}
-
-} // namespace
 
 std::string PartWhereabouts(const Host& host, const LibraryPart& part)
 {
@@ -50,15 +41,40 @@ std::string PartWhereabouts(const Host& host, const LibraryPart& part)
 
 void ListParts(const Host& host, std::ostream& out)
 {
+    // Columns as wide as their widest cell, measured in terminal cells, so that long
+    // names and files leave the next column in line; names get room for the 31
+    // characters a part's name field holds. The parent comes last: a parent that is
+    // not loaded is shown by its unique ID, 77 characters.
     const LoadedLibrary& library = host.Library();
-    out << "  " << Padded("#", 5) << Padded("name", 32) << Padded("parent", 32) << "file\n";
+    std::vector<std::array<std::string, 4>> rows = {{"#", "name", "file", "parent"}};
     for (int32_t index = 1; index <= library.Count(); ++index) {
-        const LibraryPart* part = library.Get(index);
-        if (part == nullptr)
-            continue;
-        out << "  " << Padded(std::to_string(index), 5) << Padded(CHCp1252ToUtf8(part->Name()), 32)
-            << Padded(PartParentName(host, *part), 32) << PartWhereabouts(host, *part) << "\n";
+        if (const LibraryPart* part = library.Get(index))
+            rows.push_back({std::to_string(index), KV::ForTerminal(part->Name()),
+                            KV::Utf8ForTerminal(PartWhereabouts(host, *part)),
+                            KV::Utf8ForTerminal(PartParentName(host, *part))});
     }
+    std::array<size_t, 3> widths{4, 31, 0};
+    for (const auto& row : rows)
+        for (size_t column = 0; column < widths.size(); ++column)
+            widths[column] = std::max(widths[column], KV::TerminalWidth(row[column]));
+    for (const auto& row : rows) {
+        out << " ";
+        for (size_t column = 0; column < widths.size(); ++column)
+            out << " " << KV::PadToWidth(row[column], widths[column]);
+        out << " " << row[3] << "\n";
+    }
+}
+
+std::string PartCount(const LoadedLibrary& library)
+{
+    int32_t loaded = 0;
+    for (int32_t index = 1; index <= library.Count(); ++index)
+        loaded += library.Get(index) != nullptr;
+    std::string text = std::to_string(loaded) + (loaded == 1 ? " part" : " parts");
+    if (const int32_t empty = library.Count() - loaded; empty > 0)
+        text += " (" + std::to_string(empty) + (empty == 1 ? " index" : " indices") +
+                " left empty by files that have gone)";
+    return text;
 }
 
 int32_t FindPartForUser(const Host& host, const std::string& which)

@@ -9,21 +9,37 @@ namespace kvhost {
 std::string RunUsage()
 {
     return std::string("usage: korvan run --addon FILE --library DIR... [--plan FILE] [--script FILE]\n"
+           "                  [--trace] [--debug]\n"
            "\n"
            "Loads the add-on and the library folders, starts the add-on and sends it the\n"
            "whole-library notification, then takes commands from the terminal, or from\n"
-           "the script file. The end of the input ends the session; the add-on is\n"
-           "stopped and unloaded, and what changed in the library is reported.\n"
+           "the script file. The end of the input at the command prompt ends the session\n"
+           "(at a question it cancels the question); the add-on is stopped and unloaded,\n"
+           "and what changed in the library is reported.\n"
            "\n"
            "  --addon FILE     the add-on module (.kvx)\n"
            "  --library DIR    a library folder, loaded with its subfolders; give one or\n"
-           "                   more, in the order they load (new parts go into the first)\n"
+           "                   more, in the order they load (new parts go into the first);\n"
+           "                   a part file larger than 256 MiB is refused\n"
            "  --plan FILE      the plan: one element per line,\n"
            "                     kind name x y z width depth height [*]\n"
            "                   a name with blanks in double quotes, \"*\" selects the element\n"
            "  --script FILE    run unattended: the file's commands in order, its answers\n"
            "                   for the questions the add-on asks; - reads them from the\n"
            "                   standard input\n"
+           "  --trace          at a terminal too, print every notification, write and\n"
+           "                   'RLPC' request instead of the refresh's progress line (output\n"
+           "                   that is no terminal, and scripts, always get them)\n"
+           "  --debug          show the debug output of the add-on and the platform in the\n"
+           "                   session, each line after \"[debug]\" (without it, none)\n"
+           "\n"
+           "exit status:\n"
+           "  0  the session ran to its end (with a script: every question answered,\n"
+           "     every answer used)\n"
+           "  1  the session could not start, or a line of the script failed\n"
+           "  2  the command line is wrong\n"
+           "  3  the script left a question unanswered, answered one with an answer\n"
+           "     that did not fit, or had answers left over (the errors say which)\n"
            "\n"
            "commands, one a line (blank lines and lines starting with # are skipped;\n"
            "a script's answers come before the command that asks):\n") +
@@ -64,6 +80,10 @@ bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* er
         } else if (std::strcmp(arg, "--script") == 0) {
             if (!value(&options->script))
                 return false;
+        } else if (std::strcmp(arg, "--trace") == 0) {
+            options->trace = true;
+        } else if (std::strcmp(arg, "--debug") == 0) {
+            options->debug = true;
         } else {
             *error = std::string("unknown argument '") + arg + "'";
             return false;

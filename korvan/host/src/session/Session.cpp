@@ -6,7 +6,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "kvplatform/Debug.h"
+#include "kvplatform/TerminalText.h"
 #include "kvplatform/Texts.h"
+#include "kvhost/library/FolderScan.h"
+#include "kvhost/part/FileNames.h"
+#include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
 #include "kvplatform/IO.h"
 
@@ -21,13 +26,10 @@ std::string Hex(int32_t code)
     return text;
 }
 
+// The add-on's own texts (its name, its description) as lines for the terminal.
 std::string ForTerminal(const std::string& cp1252)
 {
-    std::string text;
-    for (char c : CHCp1252ToUtf8(cp1252)) {
-        if (c != '\r')
-            text += c;
-    }
+    std::string text = KV::ForTerminal(cp1252);
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
@@ -44,19 +46,46 @@ Session::~Session()
 
 void Session::PrintEvents()
 {
-    events_.Print(host_, out_);
+    if (progress_)
+        progress_->Flush(host_, out_);
+    else
+        events_.Print(host_, out_);
+}
+
+void Session::ShowDebugLine(const char* text, void* session)
+{
+    if (session == nullptr)
+        return;
+    // In its place among what the host did, which is printed up to now first.
+    Session& self = *static_cast<Session*>(session);
+    self.PrintEvents();
+    std::istringstream lines(CHCp1252ToUtf8(text));
+    for (std::string line; std::getline(lines, line);)
+        self.out_ << "  [debug] " << line << "\n";
 }
 
 bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
 {
     std::string error;
     for (const std::string& folder : options.libraries) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(IO::PathFromUtf8(folder), ec)) {
-            err_ << "korvan run: library folder '" << folder << "': not a folder\n";
+        const std::string fault = FolderFault(folder);
+        if (!fault.empty()) {
+            err_ << "korvan run: library folder '" << PrintableName(folder) << "': " << fault << "\n";
             return false;
         }
     }
+    std::error_code ec;
+    if (!options.plan.empty() && std::filesystem::is_directory(IO::PathFromUtf8(options.plan), ec)) {
+        err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
+        return false;
+    }
+    std::vector<std::string> lockNotes;
+    if (!locks_.Take(options.libraries, &error, &lockNotes)) {
+        err_ << "korvan run: " << error << "\n";
+        return false;
+    }
+    for (const std::string& note : lockNotes)
+        err_ << "warning: " << note << "\n";
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -67,11 +96,17 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         return false;
     }
     scripted_ = scripted;
+    DBSetSink(&Session::ShowDebugLine, options.debug ? this : nullptr);
+    if (progress_)
+        host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
-    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries))
+    std::vector<std::string> notes;
+    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries, &notes))
         err_ << "warning: refused " << problem << "\n";
+    for (const std::string& note : notes)
+        err_ << "note: " << note << "\n";
     std::vector<EmbeddedFile> files;
     if (!addOn_->EmbeddedFiles(&files, &error))
         err_ << "warning: " << error << "\n";
@@ -79,7 +114,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         if (host_.AddEmbeddedFile(file, &error) == 0)
             err_ << "warning: refused the add-on's embedded file " << error << "\n";
     }
-    out_ << "library: " << host_.Library().Count() << " parts\n";
+    out_ << "library: " << PartCount(host_.Library()) << "\n";
 
     int32_t result = addOn_->SetImportedFuncAddrs(host_.CallTable());
     if (result != 0) {
@@ -116,13 +151,24 @@ void Session::Finish()
     }
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
+    host_.Journal().beforeEntry = nullptr;
     addOn_.reset();
+    DBSetSink(nullptr, nullptr);
     KV::SetUiDriver(nullptr);
+    locks_.Release();  // the add-on is gone: nothing of this session writes any more
     if (!started_)
         return;
     if (scripted_ && scripted_->AnswersLeft() > 0)
         out_ << "note: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
     WriteSessionReport(host_, out_);
+    if (scripted_ == nullptr)
+        return;
+    if (scripted_->UnansweredCount() > 0)
+        err_ << "korvan run: the script left " << scripted_->UnansweredCount()
+             << " question(s) unanswered or answered them with an answer that did not fit (see \"unanswered:\")\n";
+    if (scripted_->AnswersLeft() > 0)
+        err_ << "korvan run: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
+    scriptAnsweredAll_ = scripted_->UnansweredCount() == 0 && scripted_->AnswersLeft() == 0;
 }
 
 } // namespace kvhost

@@ -55,6 +55,16 @@ std::string MenuLabel(RSModuleId module, int32_t listId)
     return CHCp1252ToUtf8(first.substr(0, first.find('^')));
 }
 
+// An answer that some question can take; false with the fault.
+bool CheckAnswer(const std::string& answer, std::string* error)
+{
+    if (answer.empty()) {
+        *error = "answer what?";
+        return false;
+    }
+    return KV::ScriptedUiDriver::IsAnswer(answer, error);
+}
+
 std::string Number(double value)
 {
     char text[32];
@@ -142,16 +152,17 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
             *error = "answers come from the keyboard in an interactive session";
             return Outcome::Failed;
         }
-        if (rest.empty()) {
-            *error = "answer what?";
+        if (!CheckAnswer(rest, error))
             return Outcome::Failed;
-        }
         scripted_->AddAnswer(rest);
     } else if (command == "reload") {
-        for (const std::string& problem : host_.ReloadLibrary())
+        std::vector<std::string> notes;
+        for (const std::string& problem : host_.ReloadLibrary(&notes))
             out_ << "  warning: refused " << problem << "\n";
+        for (const std::string& note : notes)
+            out_ << "  note: " << note << "\n";
         PrintEvents();
-        out_ << "  library: " << host_.Library().Count() << " parts\n";
+        out_ << "  library: " << PartCount(host_.Library()) << "\n";
     } else if (command == "list") {
         ListParts(host_, out_);
     } else if (command == "show") {

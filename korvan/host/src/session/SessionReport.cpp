@@ -44,8 +44,13 @@ void WriteSessionReport(const Host& host, std::ostream& out)
             out << "  (" << PartWhereabouts(host, *part) << ")";
         out << "\n";
     }
-    out << "  library modified, as the add-on reported ('RLPC'): " << (journal.libraryModified ? "yes" : "no")
-        << "\n";
+    // 'RLPC' speaks only of whole-library refreshes; a save is in the lines above.
+    const LibraryRequestCall* last = nullptr;
+    for (const LibraryRequestCall& call : journal.libraryRequests)
+        if (call.phase == 1)
+            last = &call;
+    out << "  the last whole-library refresh, as the add-on reported it ('RLPC'): "
+        << (last == nullptr ? "none reported" : last->modified ? "library modified" : "nothing modified") << "\n";
 }
 
 } // namespace kvhost

@@ -66,12 +66,19 @@ public:
     File(const Location& location, OnNotFound mode);
 
     // A file without any write permission bit is write-protected, also for root:
-    // a library author who marks a part read-only means it.
+    // a library author who marks a part read-only means it. So is a file whose folder
+    // takes no new file (no write bit, or the system refuses), since a part is
+    // rewritten through a temporary file beside it.
     int32_t IsWriteProtected(bool* isProtected) const;  // 0, or kIOErrNotFound (then false)
     bool IsWriteable() const;                           // false when it does not exist
 
 private:
     Location location_;
 };
+
+// Whether a new file can be made in the folder at `folder`: it has a write permission
+// bit (a folder nobody may write is protected also for root) and the system lets this
+// process write in it.
+bool IsFolderWriteable(const Location& folder);
 
 } // namespace IO

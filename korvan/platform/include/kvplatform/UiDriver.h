@@ -72,7 +72,7 @@ struct UiEvent {
 };
 
 // Answers from a list, one per question:
-//   alerts:      "button N" or "button <text>"        (none left: button 1)
+//   alerts:      "button N" or "button <text>"        (none left: the last button)
 //   dialogs:     "select <entry text>", "select #N", "click N", "click <button text>",
 //                "cancel" (a click on -1)              (none left: cancel)
 //   file names:  "name <file name>", "cancel"         (none left: cancel)
@@ -84,8 +84,15 @@ public:
     ScriptedUiDriver() = default;
     explicit ScriptedUiDriver(std::deque<std::string> answers) : answers_(std::move(answers)) {}
 
+    // True when `answer` has one of the forms above, so that some question can take
+    // it; false, with what is wrong, for anything else ("buton 1", "button 0", "name").
+    static bool IsAnswer(const std::string& answer, std::string* fault);
+
     void AddAnswer(const std::string& answer) { answers_.push_back(answer); }
     size_t AnswersLeft() const { return answers_.size(); }
+    // The questions that got no answer or one that did not fit, since the start;
+    // ClearEvents keeps the count.
+    size_t UnansweredCount() const { return unanswered_; }
     const std::vector<UiEvent>& Events() const { return events_; }
     void ClearEvents() { events_.clear(); }
     // The events as readable UTF-8 text, one block per event.
@@ -101,10 +108,11 @@ private:
     // The next answer in Windows-1252, used up; none when the list is empty.
     std::optional<std::string> TakeAnswer();
     void NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
-                        const char* fallback);
+                        const std::string& fallback);
 
     std::deque<std::string> answers_;
     std::vector<UiEvent> events_;
+    size_t unanswered_ = 0;
     std::vector<size_t> openDialogs_;        // events_ positions of the open dialogs, innermost last
 };
 
@@ -114,8 +122,10 @@ private:
 // number or text chooses it in the (first) popup, "b<N>" or a button's text presses
 // button item N, Enter presses item 1, "x" closes the dialog. File names: a name
 // (subfolders with "/"), Enter alone for the proposed one, "-" cancels. Wrong input
-// gets a short hint and the question again; the end of input cancels (an alert then
-// answers 1). With `echoInput` each line read is written out after its prompt, so that
+// gets a short hint and the question again. The end of input (Ctrl-D) cancels the
+// question it interrupts and no more: the input can be read on afterwards. A cancelled
+// alert answers its last button (the one that changes nothing: "Nein", "Abbrechen";
+// the only one when it has one). With `echoInput` each line read is written out after its prompt, so that
 // the output reads whole when the input does not come from a terminal.
 class TerminalUiDriver : public UiDriver {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -21,25 +22,36 @@ Sink& CurrentSink()
 
 void DBPrintf(const char* format, ...)
 {
+    // Callers are modules of any kind, also while memory is short: a line that fits
+    // the stack buffer needs no memory, a longer one that cannot get it is cut.
+    char fixed[512];
     va_list args;
     va_start(args, format);
     va_list measure;
     va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    const int length = std::vsnprintf(fixed, sizeof fixed, format, measure);
     va_end(measure);
     if (length < 0) {
         va_end(args);
         return;
     }
-    std::vector<char> text(size_t(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    std::vector<char> longer;
+    const char* text = fixed;
+    if (size_t(length) >= sizeof fixed) {
+        try {
+            longer.resize(size_t(length) + 1);
+            std::vsnprintf(longer.data(), longer.size(), format, args);
+            text = longer.data();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     va_end(args);
 
     const Sink& sink = CurrentSink();
     if (sink.function != nullptr) {
-        sink.function(text.data(), sink.context);
+        sink.function(text, sink.context);
     } else {
-        std::fputs(text.data(), stderr);
+        std::fputs(text, stderr);
         std::fflush(stderr);
     }
 }

@@ -2,20 +2,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "kvplatform/IO.h"
 
 namespace IO {
 namespace {
 
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A file nobody may write (no write bit for owner, group or others) counts as
 // protected even where the system would let root write it; otherwise the system's
-// answer for this process decides.
+// answer for this process decides. A file is rewritten through a temporary file
+// beside it, so its folder must take new files too.
 bool MayWrite(const std::string& path, const struct stat& info)
 {
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+    return (info.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0 &&
+           IsFolderWriteable(Location::FromPath(FolderOf(path)));
 }
 
 } // namespace
+
+bool IsFolderWriteable(const Location& folder)
+{
+    struct stat info;
+    const std::string path = folder.IsEmpty() ? "." : folder.GetPath();
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0 &&
+           access(path.c_str(), W_OK | X_OK) == 0;
+}
 
 File::File(const Location& location, OnNotFound mode) : location_(location)
 {

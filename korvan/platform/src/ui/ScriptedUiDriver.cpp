@@ -1,4 +1,6 @@
 // Answers from a list, and a record of every question and answer.
+#include <algorithm>
+
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
 #include "ui/Choices.h"
@@ -64,9 +66,39 @@ std::optional<DialogAction> DialogAnswer(const DialogView& dialog, const std::st
     return std::nullopt;
 }
 
+// A number or a text after the answer's word; a number must name something a
+// question can have (`lowest` and up, or -1 where the close box counts).
+bool NamesSomething(const std::string& what, int16_t lowest, bool closeBox)
+{
+    if (what.empty())
+        return false;
+    const std::optional<int16_t> number = ParseNumber(what);
+    return !number || *number >= lowest || (closeBox && *number == -1);
+}
+
 std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "(none)"; }
 
 } // namespace
+
+bool ScriptedUiDriver::IsAnswer(const std::string& answer, std::string* fault)
+{
+    const auto [word, rest] = SplitWord(answer);
+    bool fits = false;
+    if (word == "cancel")
+        fits = rest.empty();
+    else if (word == "button")
+        fits = NamesSomething(rest, 1, false);
+    else if (word == "select")
+        fits = rest.size() > 1 && rest[0] == '#' ? ParseNumber(rest.substr(1)).value_or(0) >= 1 : !rest.empty();
+    else if (word == "click")
+        fits = NamesSomething(rest, 1, true);
+    else if (word == "name")
+        fits = IsTypedFileName(CHUtf8ToCp1252(rest));
+    if (!fits && fault != nullptr)
+        *fault = "answer \"" + answer + "\" fits no question (answers are: button N|TEXT, select ENTRY|#N, "
+                 "click N|BUTTON, name FILE, cancel)";
+    return fits;
+}
 
 std::optional<std::string> ScriptedUiDriver::TakeAnswer()
 {
@@ -78,8 +110,9 @@ std::optional<std::string> ScriptedUiDriver::TakeAnswer()
 }
 
 void ScriptedUiDriver::NoteUnanswered(const std::string& question, const std::optional<std::string>& answer,
-                                      const char* fallback)
+                                      const std::string& fallback)
 {
+    ++unanswered_;
     UiEvent note;
     note.kind = UiEvent::Unanswered;
     note.note = question + ": " + (answer ? "answer \"" + *answer + "\" does not fit" : "no answer left") +
@@ -91,14 +124,17 @@ int16_t ScriptedUiDriver::ShowAlert(const AlertView& alert)
 {
     const std::optional<std::string> answer = TakeAnswer();
     const int16_t button = answer ? AlertButton(alert, *answer) : int16_t(0);
-    const int16_t result = button != 0 ? button : int16_t(1);
+    // Unanswered, the alert is cancelled as at a terminal: its last button, the one
+    // that changes nothing ("Nein" of a question whether to replace a file).
+    const auto cancel = int16_t(std::max<size_t>(alert.buttons.size(), 1));
+    const int16_t result = button != 0 ? button : cancel;
     UiEvent event;
     event.kind = UiEvent::Alert;
     event.alert = alert;
     event.result = result;
     events_.push_back(std::move(event));
     if (button == 0)
-        NoteUnanswered("alert " + Quoted(alert.title), answer, "button 1");
+        NoteUnanswered("alert " + Quoted(alert.title), answer, "button " + std::to_string(cancel));
     return result;
 }
 

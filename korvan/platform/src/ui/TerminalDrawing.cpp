@@ -164,13 +164,15 @@ void DrawItem(Canvas& canvas, const KV::DialogItemView& item)
     }
 }
 
-const char* AlertKind(int16_t kind)
+// The kind as the mark a real alert shows for it, so that the heading reads in the
+// alert's own language: the title beside a sign, not beside a word.
+std::string AlertMark(int16_t kind)
 {
     switch (kind) {
-    case -1: return "Error";
-    case -2: return "Warning";
-    case -3: return "Note";
-    default: return "Message";
+    case -1: return "(x)";
+    case -2: return "(!)";
+    case -3: return "(i)";
+    default: return "";
     }
 }
 
@@ -178,20 +180,6 @@ constexpr size_t kAlertTextWidth = 64;
 constexpr size_t kAlertMinWidth = 30;
 
 } // namespace
-
-std::string ForTerminal(const std::string& cp1252)
-{
-    std::string safe;
-    for (size_t i = 0; i < cp1252.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(cp1252[i]);
-        if (byte == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n')
-            continue;
-        const bool control = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
-        const bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-        safe += byte == '\t' ? ' ' : control || undefined ? '?' : char(byte);
-    }
-    return CHCp1252ToUtf8(safe);
-}
 
 std::string DrawDialog(const KV::DialogView& dialog)
 {
@@ -206,9 +194,9 @@ std::string DrawDialog(const KV::DialogView& dialog)
 
 std::string DrawAlert(const KV::AlertView& alert)
 {
-    std::string heading = AlertKind(alert.kind);
+    std::string heading = AlertMark(alert.kind);
     if (alert.title)
-        heading += ": " + OneLine(ForTerminal(*alert.title));
+        heading += (heading.empty() ? "" : " ") + OneLine(ForTerminal(*alert.title));
 
     std::vector<std::string> lines;
     for (const std::optional<std::string>& text : {alert.largeText, alert.smallText}) {

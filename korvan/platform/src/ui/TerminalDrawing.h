@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kvplatform/TerminalText.h"
 #include "kvplatform/UiDriver.h"
 
 namespace kvplatform::ui {
@@ -12,16 +13,13 @@ namespace kvplatform::ui {
 constexpr int kUnitsPerColumn = 5;
 constexpr int kUnitsPerRow = 10;
 
-// UTF-8 for the terminal. Control bytes other than line breaks, and the bytes
-// Windows-1252 leaves undefined, become '?', so no text can steer the terminal; a tab
-// becomes a blank and "\r\n" a line break.
-std::string ForTerminal(const std::string& cp1252);
+using KV::ForTerminal;
 
 // The dialog's frame with its title, and its items where their rectangles put them:
 // static texts, popups showing their selected entry, separators, buttons.
 std::string DrawDialog(const KV::DialogView& dialog);
 
-// The alert's frame with its kind and title, its large and small texts wrapped to the
+// The alert's frame with its kind's mark ((x) error, (!) warning, (i) note) and title, its large and small texts wrapped to the
 // box, and its buttons at the bottom right (numbered when there are several).
 std::string DrawAlert(const KV::AlertView& alert);
 

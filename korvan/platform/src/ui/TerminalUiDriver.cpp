@@ -1,4 +1,5 @@
 // Alerts and dialogs on a text terminal: drawn as boxes, answered one line at a time.
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -90,6 +91,9 @@ bool TerminalUiDriver::ReadLine(std::string* line)
 {
     std::string raw;
     if (!std::getline(in_, raw)) {
+        // The end of input (Ctrl-D) ends only this question: a terminal goes on
+        // giving lines afterwards, and the session's prompt reads on.
+        in_.clear();
         out_ << "\n";
         return false;
     }
@@ -109,7 +113,9 @@ int16_t TerminalUiDriver::ShowAlert(const AlertView& alert)
     std::string line;
     for (;;) {
         out_ << prompt << std::flush;
-        if (!ReadLine(&line) || line.empty())
+        if (!ReadLine(&line))
+            return std::max<int16_t>(count, 1);  // cancelled: the last button, the one that changes nothing
+        if (line.empty())
             return 1;
         if (const std::optional<int16_t> chosen = ParseNumber(line); chosen && *chosen >= 1 && *chosen <= std::max<int16_t>(count, 1))
             return *chosen;

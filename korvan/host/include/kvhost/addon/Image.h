@@ -11,6 +11,11 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
+// The most bytes a decoded picture may take (256 Mi pixels): its rows as a PNG file
+// stores them, a filter byte and four bytes a pixel, then fit the one chunk that the
+// export writes them in (at most 2^31 - 1 bytes).
+constexpr uint64_t kLargestPicture = uint64_t(1) << 30;
+
 struct Image {
     uint32_t width = 0;
     uint32_t height = 0;

@@ -6,11 +6,17 @@
 
 namespace kvhost {
 
+// What is wrong with `folder` as a library folder: "no such folder", "not a folder",
+// "the folder cannot be read (<reason>)", ...; empty when it is a folder that can be read.
+std::string FolderFault(const std::string& folder);
+
 // The .qbm files under `folder` and all its subfolders, in the byte order of their
 // paths relative to `folder`, so that every machine loads them in the same order.
-// Folders that cannot be read are passed over with a message in `problems`; false
-// when `folder` itself is not a readable folder. Temporary files that an interrupted
-// write left beside a part file are removed on the way.
+// Subfolders that cannot be read are passed over, each with a message in `problems`
+// ("<folder>: the folder cannot be read (<reason>)"); false, with a message, when
+// `folder` itself is not a readable folder. Links to folders are not followed.
+// Temporary files that an interrupted write left beside a part file are removed on
+// the way.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems);
 

@@ -41,13 +41,17 @@ public:
     void Empty(int32_t index);
 
     // Loads the .qbm files of `folders` (added to the library's folders). Files that
-    // cannot be read are refused, each with a message naming the file and the fault
-    // in `problems`; the rest loads.
-    void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems);
+    // cannot be read, and files whose names the library cannot hold (FileNames.h), are
+    // refused, each with a message naming the file and the fault in `problems`;
+    // folders that cannot be read are named there too; the rest loads. `notes` gets a
+    // line for each loaded part whose name differs only in letter case from that of
+    // another part, which a search by name finds first.
+    void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
+                     std::vector<std::string>* notes = nullptr);
     // Reads every library folder again: known files keep their indices, new ones are
     // appended, parts whose files are gone leave their indices empty. Embedded and
-    // built-in parts stay as they are.
-    void Reload(std::vector<std::string>* problems);
+    // built-in parts stay as they are. Messages and notes as for LoadFolders.
+    void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
 
 private:
@@ -55,8 +59,9 @@ private:
         bool loaded = false;
         LibraryPart part;
     };
-    void LoadFolder(const std::string& folder, std::vector<std::string>* seenKeys,
-                    std::vector<std::string>* problems);
+    // Appends the indices of the parts it loaded to `loaded`.
+    void LoadFolder(const std::string& folder, std::vector<int32_t>* loaded, std::vector<std::string>* problems);
+    void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
 
     std::vector<Slot> slots_;
     std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices

@@ -1,10 +1,11 @@
 // Opening an add-on module and driving its lifecycle.
 //
-// The loader opens the file with the system's loader (dlopen, LoadLibraryW), takes the
-// two exported functions, hands the add-on the host call table, and calls the lifecycle
-// entry points through the record the add-on filled. It also serves the registration
-// slots 10, 17, 31 and 250 and keeps what they received, and reads the files the add-on
-// embeds (FLDR 128 and its FILE resources) from the add-on's resource module.
+// The loader checks the file's image, opens it with the system's loader (dlopen,
+// LoadLibraryW), takes the two exported functions, hands the add-on the host call
+// table, and calls the lifecycle entry points through the record the add-on filled. It
+// also serves the registration slots 10, 17, 31 and 250 and keeps what they received,
+// and reads the files the add-on embeds (FLDR 128 and its FILE resources) from the
+// add-on's resource module.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,11 @@ bool ReadEmbeddedFiles(RSModuleId module, std::vector<EmbeddedFile>* files, std:
 
 class LoadedAddOn {
 public:
-    // Opens `path`. Null with a message when it is not a loadable module, lacks an
-    // export or an entry point, or reports an interface version other than 0x000A0001.
+    // Opens `path`. Null with a message "<path>: <fault>" when it is not a loadable
+    // module (its image is checked before the system's loader sees it: a truncated or
+    // damaged file is refused, not loaded), lacks an export or an entry point, reports
+    // an interface version other than 0x000A0001, or registered no resource module
+    // under its path (it would run without its texts).
     static std::unique_ptr<LoadedAddOn> Open(const std::string& path, std::string* error);
     ~LoadedAddOn();  // closes the module
 
@@ -61,8 +65,7 @@ public:
     kvsdk::NotificationHandlerProc NotificationHandler() const { return notificationHandler_; }
     int32_t NotificationMask() const { return notificationMask_; }
 
-    // The add-on's resource module (registered by the add-on when it was loaded), or
-    // kRSNoModule.
+    // The add-on's resource module, registered by the add-on when it was loaded.
     RSModuleId ResourceModule() const { return resModule_; }
     // The files of FLDR 128; false with a message when the list or a file is malformed.
     bool EmbeddedFiles(std::vector<EmbeddedFile>* files, std::string* error) const;

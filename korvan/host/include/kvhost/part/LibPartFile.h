@@ -141,13 +141,25 @@ bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileN
                      LibPartFile* part, std::string* error);
 std::vector<uint8_t> WriteLibPartFile(const LibPartFile& part);
 
+// The largest library part file the host reads, 256 MiB, far beyond any part a library
+// holds, so that a stray huge file cannot take the host's memory.
+constexpr uint64_t kLargestPartFile = uint64_t(256) << 20;
+
+// Reads the library part file at `path` as ReadLibPartFile does. Its header is read
+// first: a file that is no library part, or is larger than kLargestPartFile, is refused
+// before the rest is read, and a file that does not fit the memory left is refused,
+// with a message "<path>: <fault>" in each case.
+bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error);
+
 // 'PARD' content (the bytes after the section header).
 bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* params, std::string* error);
 // At most kMaxParams parameters, names of at most 31 characters (longer ones are cut).
 std::vector<uint8_t> EncodeParamSection(const ParamSection& params);
 
 // Writes to a temporary file beside `path`, flushes it to disk and renames it into
-// place, so a crash leaves either the old file or the new one.
+// place, so a crash leaves either the old file or the new one. A file written again
+// keeps its permissions, and its owner and group where the system allows it. A
+// refusal names the file and the system's reason.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 // Whether `path` is a temporary file that WriteFileAtomically left beside a part file
 // (.qbm) when its process ended before the rename: it has a temporary's name, and the

@@ -60,8 +60,9 @@ struct PartSource {
     std::vector<std::optional<SourceRef>> textRefs;  // per parameter: "unid-of" a part
 };
 
-// A part name must be usable as a file name and fit a LibPartRecord: not empty, no
-// '/' or control characters, not "." or "..", at most 31 characters in Windows-1252.
+// A part name must be usable as a file name and fit a LibPartRecord: not empty, not
+// "." or "..", no '/' or '\\', a name the library can hold (LibraryNameFault), at most
+// 31 characters in Windows-1252.
 bool CheckPartName(const std::string& name, std::string* fault);
 
 // False with "<fileName>:<line>: <problem>".

@@ -11,4 +11,10 @@ namespace kvhost {
 // A test ends the process there to see what a crash between the two leaves behind.
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook);
 
+// Called by WriteFileAtomically with the target's path before it fills the temporary
+// file. A hook that returns an error number (ENOSPC, EIO) makes that write stop
+// halfway and fail with it, as a full disk does; 0 lets it go on. An empty hook turns
+// it off.
+void SetWriteFaultHook(std::function<int(const std::string& path)> hook);
+
 } // namespace kvhost

@@ -51,13 +51,17 @@ public:
     // ---- the library ----
     LoadedLibrary& Library() { return library_; }
     const LoadedLibrary& Library() const { return library_; }
-    // Loads folders recursively; returns the messages about files that were refused.
-    std::vector<std::string> LoadLibraryFolders(const std::vector<std::string>& folders);
+    // Loads folders recursively; returns the messages about the files that were
+    // refused and the folders that could not be read. `notes`: the parts whose names
+    // differ only in letter case from another's (LoadedLibrary::LoadFolders).
+    std::vector<std::string> LoadLibraryFolders(const std::vector<std::string>& folders,
+                                                std::vector<std::string>* notes = nullptr);
     // A file an add-on embeds: a library part without a location. Returns its index,
     // or 0 with a message when it is not a valid library part file.
     int32_t AddEmbeddedFile(const EmbeddedFile& file, std::string* error);
     // Reads the library folders again, then sends the whole-library notification.
-    std::vector<std::string> ReloadLibrary();
+    // Messages and notes as for LoadLibraryFolders.
+    std::vector<std::string> ReloadLibrary(std::vector<std::string>* notes = nullptr);
 
     // ---- the plan and its selection ----
     Plan& GetPlan() { return plan_; }

@@ -1,8 +1,9 @@
 // What the host saw during a session: the add-on's 'RLPC' requests, the notifications
-// the host sent and the library parts its services wrote.
+// the host sent, the library parts its services wrote and the writes they refused.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,17 +31,45 @@ struct PartWritten {
     std::string path;      // UTF-8
 };
 
+struct WriteRefused {
+    int64_t sequence = 0;
+    int slot = 0;          // the service that refused it
+    std::string message;   // "<file>: <reason>", the file in UTF-8
+};
+
+// A section of a library part that the add-on read (GetLibPartSection): how the
+// host sees the add-on check a part.
+struct SectionRead {
+    int64_t sequence = 0;
+    int32_t index = 0;
+};
+
 struct HostJournal {
     std::vector<LibraryRequestCall> libraryRequests;
     bool libraryModified = false;   // some 'RLPC' after a refresh reported a change
     std::vector<NotificationSent> notifications;
     std::vector<PartWritten> writes;
+    std::vector<WriteRefused> refusals;
+    std::vector<SectionRead> sectionReads;
     int32_t overwriteAnnouncements = 0;  // 'OWLP' requests
 
     int64_t lastSequence = 0;
+    // Called before each new entry, so that a watcher can show long work going on;
+    // the entries before it are all in place.
+    std::function<void()> beforeEntry;
 
-    int64_t NextSequence() { return ++lastSequence; }
-    void Clear() { *this = HostJournal(); }
+    int64_t NextSequence()
+    {
+        if (beforeEntry)
+            beforeEntry();
+        return ++lastSequence;
+    }
+    void Clear()
+    {
+        std::function<void()> watcher = std::move(beforeEntry);
+        *this = HostJournal();
+        beforeEntry = std::move(watcher);
+    }
 };
 
 } // namespace kvhost

@@ -8,8 +8,12 @@
 
 namespace kvhost {
 
-// One line per loaded part: index, name, parent, where its file lies.
+// One line per loaded part: index, name, where its file lies, parent, in columns
+// aligned on a terminal.
 void ListParts(const Host& host, std::ostream& out);
+
+// "9 parts": the parts loaded, and the indices that parts gone at a reload left empty.
+std::string PartCount(const LoadedLibrary& library);
 
 // The part named by `which` (UTF-8: "#INDEX", a file name, or a name without
 // ".qbm"; letter case ignored), or 0.

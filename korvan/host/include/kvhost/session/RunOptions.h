@@ -11,6 +11,8 @@ struct RunOptions {
     std::vector<std::string> libraries; // --library DIR... (one or more, in order)
     std::string plan;                   // --plan FILE
     std::string script;                 // --script FILE: commands and answers, unattended
+    bool trace = false;                 // --trace: every library event, also at a terminal
+    bool debug = false;                 // --debug: the debug output shown in the session
     bool help = false;
 };
 

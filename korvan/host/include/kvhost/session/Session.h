@@ -18,10 +18,12 @@
 #include <memory>
 #include <string>
 
+#include "kvhost/library/LibraryLock.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvhost/services/Host.h"
 #include "kvhost/session/EchoingUiDriver.h"
 #include "kvhost/session/LibraryEvents.h"
+#include "kvhost/session/RefreshProgress.h"
 #include "kvhost/session/RunOptions.h"
 
 namespace kvhost {
@@ -33,16 +35,25 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Before Start: the library's events as a progress line for a person at a
+    // terminal (RefreshProgress), not as the transcript.
+    void ShowProgress() { progress_ = std::make_unique<RefreshProgress>(); }
+
     // `answering` answers the add-on's questions; `scripted` is it when the answers
     // come from a script. False, with a message naming the file and the problem on
-    // the error stream, when the add-on, a library folder or the plan cannot be used.
+    // the error stream, when the add-on, a library folder or the plan cannot be used,
+    // or another session holds a library folder (LibraryLocks).
     bool Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted);
 
     enum class Outcome { Continue, Quit, Failed };
     Outcome Execute(const std::string& line, std::string* error);
 
-    // Stops and unloads the add-on and prints the report; once.
+    // Stops and unloads the add-on and prints the report; once. When the answers came
+    // from a script, the error stream says whether a question went unanswered (or got
+    // an answer that did not fit) and whether answers were left over.
     void Finish();
+    // After Finish: false when the script left a question unanswered or an answer unused.
+    bool ScriptAnsweredAll() const { return scriptAnsweredAll_; }
 
     Host& GetHost() { return host_; }
 
@@ -51,18 +62,24 @@ public:
 
 private:
     void PrintEvents();
+    // The debug output's sink for the length of the session (context: the session, or
+    // null to drop it).
+    static void ShowDebugLine(const char* text, void* session);
     void PrintSelection();
     Outcome RunMenuCommand(std::string* error);
 
     std::ostream& out_;
     std::ostream& err_;
+    LibraryLocks locks_;  // held from the start to the end of the session
     Host host_;
     std::unique_ptr<LoadedAddOn> addOn_;
     std::unique_ptr<EchoingUiDriver> ui_;
     KV::ScriptedUiDriver* scripted_ = nullptr;
     LibraryEventPrinter events_;
+    std::unique_ptr<RefreshProgress> progress_;
     bool started_ = false;
     bool finished_ = false;
+    bool scriptAnsweredAll_ = true;
 };
 
 } // namespace kvhost

@@ -1,4 +1,4 @@
-#include "kvhost/library/TextFold.h"
+#include "kvhost/text/TextFold.h"
 
 #include "kvplatform/Texts.h"
 
