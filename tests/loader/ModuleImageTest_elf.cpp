@@ -1,5 +1,5 @@
-// The add-on file's image is checked before the system's loader maps it: a truncated
-// or damaged Mirelo.kvx is refused with "<file>: <fault>", it does not end the process.
+// The damaged ELF images of the add-on file that the loader refuses (DamagedModule.h),
+// and what an ELF module's check must let through.
 #include <gtest/gtest.h>
 #include <link.h>
 
@@ -12,28 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "DamagedModule.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvplatform/Resources.h"
 
 namespace {
 
 using kvhost::LoadedAddOn;
-using Bytes = std::vector<char>;
-
-constexpr char kModuleFile[] = MIRELO_BINARY_DIR "/mirelo/Mirelo.kvx";
-
-Bytes ModuleBytes()
-{
-    std::ifstream in(kModuleFile, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string WriteModule(const std::string& name, const Bytes& bytes)
-{
-    const std::string path = ::testing::TempDir() + "loader_" + name + ".kvx";
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return path;
-}
+using namespace loadertest;
 
 ElfW(Ehdr) HeaderOf(const Bytes& bytes)
 {
@@ -89,37 +75,6 @@ void MisplaceARelocation(Bytes& bytes)
     *offset = ElfW(Addr)(0x40000000);
 }
 
-struct Damage {
-    const char* what;
-    std::function<void(Bytes&)> apply;
-    const char* fault;  // part of the message after "<file>: "
-};
-
-void PrintTo(const Damage& damage, std::ostream* out)
-{
-    *out << damage.what;
-}
-
-class DamagedModule : public ::testing::TestWithParam<Damage> {};
-
-TEST_P(DamagedModule, IsRefusedWithTheFileAndItsFault)
-{
-    Bytes bytes = ModuleBytes();
-    ASSERT_GT(bytes.size(), 100000u);
-    GetParam().apply(bytes);
-    const std::string path = WriteModule(GetParam().what, bytes);
-
-    std::string error;
-    EXPECT_EQ(LoadedAddOn::Open(path, &error), nullptr);
-    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
-    EXPECT_NE(error.find(GetParam().fault), std::string::npos) << error;
-}
-
-auto CutTo(size_t length)
-{
-    return [length](Bytes& bytes) { bytes.resize(length); };
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Loader, DamagedModule,
     ::testing::Values(
@@ -171,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                "the dynamic section: a name (tag 1) at 16777215 lies outside its string table"},
         Damage{"RelocationOutsideTheLoadedSegments", MisplaceARelocation,
                "the dynamic section: a relocation (tag 23) writes at 0x40000000, outside the loaded segments"}),
-    [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.what); });
+    DamageName);
 
 TEST(Loader, AnAddOnAtAPathOfMoreThan260CharactersFindsItsResources)
 {
