@@ -4,6 +4,7 @@
 // which is what the file system takes on Linux and is turned into UTF-16 on Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,7 +40,12 @@ public:
     explicit Location(const char* bareName);
     Location(const Location&) = default;
     Location& operator=(const Location&) = default;
+    // A location the host puts into a record is deleted by the add-on: through the
+    // virtual destructor, and from the platform's own heap, whichever module says new
+    // or delete and whatever C runtime it links.
     virtual ~Location();
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     static Location FromPath(const std::string& utf8Path);
 

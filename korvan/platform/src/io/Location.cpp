@@ -33,6 +33,10 @@ Location::Location(const char* bareName) : path_(bareName != nullptr ? CHCp1252T
 
 Location::~Location() = default;
 
+void* Location::operator new(size_t size) { return ::operator new(size); }
+
+void Location::operator delete(void* block) { ::operator delete(block); }
+
 Location Location::FromPath(const std::string& utf8Path)
 {
     Location location;
