@@ -8,7 +8,7 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "korvan/sdk/Records.h"
 #include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "AddOnResources.h"
 
 // The add-on's two exports, from the core linked into this program.

@@ -1,12 +1,10 @@
 #include "LibraryGenerator.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/IO.h"
 
 namespace mirelo::bench {
 
@@ -134,19 +133,10 @@ PartSpec MacroPart(int32_t container, const kvhost::UnID& id)
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
-    }
-    if (fd >= 0)
-        ok = ::close(fd) == 0 && ok;
-    if (!ok)
+    std::ofstream file(IO::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file)
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 

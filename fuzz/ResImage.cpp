@@ -43,7 +43,7 @@ MIRELO_FUZZ_TARGET(ResImage)
     }
 
     const RSModuleImage image{data, uint32_t(size), "fuzzed"};
-    const RSModuleId module = RSAddModule(&image);
+    const RSModuleId module = RSAddImageModule(&image);
     FUZZ_CHECK(module != kRSNoModule);  // what parses registers
     for (const RSResource& resource : resources)
         if (resource.type.name == "STRS" && resource.nameText.empty())

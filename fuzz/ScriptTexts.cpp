@@ -20,7 +20,7 @@
 #include "kvplatform/Memory.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "scripts/TextBlocks.h"
 #include "AddOnResources.h"
 

@@ -2,24 +2,37 @@
 # Builds everything, builds the example library from its sources in a fresh temporary
 # folder and runs the scripted example session of the add-on on that copy. The
 # repository's files are never written.
+#
+#   ./scripts/run-example.sh           the Linux build (dev preset)
+#   ./scripts/run-example.sh --win32   the Windows build (win32 preset): korvan.exe and
+#                                      the Mirelo.kvx DLL, run under Wine
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-./scripts/setup.sh
-cmake --preset dev >/dev/null
-cmake --build build/dev -j2 --target korvan Mirelo
+preset=dev
+run=()
+case "${1:-}" in
+  "") ;;
+  --win32) preset=win32; run=("$root/scripts/wine-run.sh") ;;
+  *) echo "usage: $0 [--win32]" >&2; exit 2 ;;
+esac
 
-korvan="$root/build/dev/korvan/host/korvan"
-addon="$root/build/dev/mirelo/Mirelo.kvx"
+./scripts/setup.sh
+cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" -j2 --target korvan Mirelo
+
+korvan="$root/build/$preset/korvan/host/korvan"
+[ "$preset" = win32 ] && korvan="$korvan.exe"
+addon="$root/build/$preset/mirelo/Mirelo.kvx"
 work="$(mktemp -d "${TMPDIR:-/tmp}/mirelo-example-XXXXXX")"
 
 cp -R "$root/examples/library" "$work/sources"
 cp "$root/examples/Wohnzimmer.plan" "$work/Wohnzimmer.plan"
-"$korvan" part build-folder "$work/sources" "$work/library" \
+"${run[@]}" "$korvan" part build-folder "$work/sources" "$work/library" \
     --with "$root/mirelo/resources/Mirelo-Vorlage.qbm"
 
-"$korvan" run --addon "$addon" --library "$work/library" \
+"${run[@]}" "$korvan" run --addon "$addon" --library "$work/library" \
     --plan "$work/Wohnzimmer.plan" --script "$root/examples/Sitzung.txt"
 
 echo

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those missing.
+# The win32 preset's Wine runs 32-bit Windows programs and needs wine32 from the i386
+# architecture, which is added first when dpkg does not know it yet.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib clang llvm libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev tmux valgrind)
+          libbenchmark-dev tmux valgrind g++-mingw-w64-i686-posix wine wine32:i386)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,5 +18,8 @@ done
 echo "setup: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"

@@ -2,7 +2,9 @@
 # Builds and tests everything, the way CI does:
 #
 #   ./scripts/test.sh            the normal suite (ci preset: warnings are errors), the
-#                                sanitizer suite (asan), the 32-bit suite (m32), and a
+#                                sanitizer suite (asan), the 32-bit suite (m32), the
+#                                Windows suite under Wine (win32, which also compares
+#                                its example session with the ci build's), and a
 #                                bounded run of every fuzz target (FUZZ_SECONDS each, 45)
 #   ./scripts/test.sh --quick    the normal suite only
 #
@@ -11,7 +13,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(ci asan m32 fuzz)
+stages=(ci asan m32 win32 fuzz)
 case "${1:-}" in
   "") ;;
   --quick) stages=(ci) ;;

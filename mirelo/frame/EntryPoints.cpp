@@ -10,10 +10,9 @@
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
 #include "korvan/sdk/HostCallTable.h"
+#include "korvan/sdk/Linkage.h"
 #include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/Memory.h"
-
-#define MIRELO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace mirelo {
 namespace {
@@ -76,7 +75,7 @@ int32_t StopAddOn()
 } // namespace
 } // namespace mirelo
 
-MIRELO_EXPORT void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
+KVSDK_ADDON_EXPORT void KVSDK_CALL GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
 {
     if (record == nullptr)
         return;
@@ -88,7 +87,7 @@ MIRELO_EXPORT void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
     record->stopAddOn = &mirelo::StopAddOn;
 }
 
-MIRELO_EXPORT int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable* table)
+KVSDK_ADDON_EXPORT int32_t KVSDK_CALL SetImportedFuncAddrs(const kvsdk::HostCallTable* table)
 {
     if (table == nullptr)
         return kvsdk::kErrBadParameter;

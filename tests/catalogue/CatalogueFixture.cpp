@@ -4,7 +4,7 @@
 #include "catalogue/NotificationHandler.h"
 #include "frame/AddOnState.h"
 #include "korvan/sdk/FourCC.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "AddOnResources.h"
 
 namespace cattest {

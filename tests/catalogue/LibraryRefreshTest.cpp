@@ -12,6 +12,7 @@
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
+#include "FileSystemAbilities.h"
 
 namespace cattest {
 namespace {
@@ -322,6 +323,8 @@ TEST_F(RefreshTest, ComponentsNoCallCanReachArePassedOver)
         "Bestandteil-mit-32-Zeichen-12.qbm",
         "x\" or qb_ptype<>\"y.qbm",
     };
+    if (!kvtest::CanNameAFile(library_.Folder(), uncallable[2]))
+        GTEST_SKIP() << "this file system takes no '\"', '<' or '>' in a file name";
     library_.Add(Component(longest, first_));
     for (const char* name : uncallable)
         library_.Add(Component(name, first_));

@@ -19,6 +19,7 @@
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
 #include "kvplatform/UiDriver.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -434,6 +435,8 @@ TEST_P(SaveCommandReadOnlyMacro, GivesTheWarningAndTheComponentStillExists)
     AddShelfType();
     std::filesystem::create_directory(library.PathOf("Neu"));  // where the component goes
     const std::string readOnly = GetParam().folder ? library.Folder() : shelfMacroPath;
+    if (GetParam().folder && !kvtest::CanCloseFolders(library.Folder()))
+        GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
     ASSERT_EQ(chmod(readOnly.c_str(), GetParam().folder ? 0555 : 0444), 0);
     Start();
     Menu({"click Ausw\xC3\xA4hlen", "name Neu/Regal-Hoch.qbm", "button 1"});

@@ -6,7 +6,7 @@
 #include "frame/AddOnState.h"
 #include "frame/TextBuffer.h"
 #include "kvplatform/UiDriver.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ class TypeDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo test"};
-        mirelo::gResModule = RSAddModule(&image);
+        mirelo::gResModule = RSAddModule(mirelo::ResourceModule("Mirelo test"));
         KV::SetUiDriver(&ui);
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "KorvanProcess.h"
+#include "TemporaryFolder.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/library/LibraryLock.h"
 #include "kvplatform/Texts.h"
@@ -35,12 +36,11 @@ std::set<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after
 
 FixtureLibrary::FixtureLibrary(const std::string& fixture)
 {
-    std::string pattern = (fs::temp_directory_path() / "mirelo-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    work_ = kvtest::NewTemporaryFolder("mirelo-e2e-");
+    if (work_.empty()) {
         buildFault_ = "cannot make a temporary folder";
         return;
     }
-    work_ = pattern;
     folder_ = work_ + "/library";
     const KorvanResult built =
         RunKorvan({"part", "build-folder", kDataDir + "/" + fixture, folder_, "--with", kTemplate}, work_);

@@ -1,10 +1,12 @@
 // The real `korvan` command as a child process: its input through a pipe, its output
 // into files, so that a test can watch a session and change the library between two
 // of its commands.
+//
+// Starting, feeding and reaping the child are the system's (KorvanProcess_posix.cpp,
+// KorvanProcess_win32.cpp); watching its output is shared (KorvanProcess.cpp).
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,12 @@ public:
     std::string Errors() const;
 
 private:
+    struct Child;  // the system's handles of the child and its input
+
     bool Running();
-    // waitpid for the child; once it has ended, its status is kept.
-    pid_t Reap(int options);
 
     bool started_ = false;
-    pid_t pid_ = -1;
-    int exitStatus_ = -1;
-    int input_ = -1;
+    std::unique_ptr<Child> child_;
     std::string outputPath_, errorsPath_;
 };
 

@@ -11,6 +11,7 @@
 #include "KorvanProcess.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/library/LibraryLock.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps, int expectedStatus = 0)
     {
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
-                                   e2e::kDataDir + "/Kueche.plan", "--script", "/dev/stdin"},
+                                   e2e::kDataDir + "/Kueche.plan", "--script", "-"},
                                   library.Work());
         EXPECT_TRUE(korvan.Started());
         size_t pauses = 0;
@@ -262,6 +263,8 @@ TEST_F(SessionScenarios, TheLoadRefusesNamesTheLibraryCannotHoldAndNotesNamesTha
 {
     FixtureLibrary library("zwei-typen");
     ASSERT_EQ(library.BuildFault(), "");
+    if (kvtest::FoldsLetterCase(library.Folder()))
+        GTEST_SKIP() << "the file system folds letter case and keeps names in UTF-16: these names cannot be made";
     namespace fs = std::filesystem;
     fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Schr\xE4nkchen.qbm"));
     fs::copy_file(library.PathOf("Kuechen/Auszugschrank.qbm"), library.PathOf("Kuechen/Auszug \xE2\x98\x83.qbm"));
@@ -451,7 +454,7 @@ TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAnd
 
     {
         std::vector<std::string> waiting = secondSession;
-        waiting.back() = "/dev/stdin";  // waits for its commands
+        waiting.back() = "-";  // waits for its commands on the standard input
         e2e::KorvanProcess killed(waiting, otherWork);
         ASSERT_TRUE(killed.WaitForOutput("StartAddOn: ", 1)) << killed.Errors();
     }  // ends it with SIGKILL: its lock file stays behind

@@ -1,8 +1,6 @@
 // The entry points of the built Mirelo.kvx as the host meets them, through the loader.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvplatform/Debug.h"
+#include "LoadedModule.h"
 
 namespace {
 
@@ -44,11 +43,8 @@ protected:
     void TearDown() override
     {
         addOn_.reset();
-        // Tests stay independent only if dlclose really unloads the module.
-        void* stillLoaded = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_EQ(stillLoaded, nullptr) << path_ << " is still loaded";
-        if (stillLoaded != nullptr)
-            dlclose(stillLoaded);
+        // Tests stay independent only if closing really unloads the module.
+        EXPECT_FALSE(frametest::IsStillLoaded(path_)) << path_ << " is still loaded";
     }
 
     int32_t HandOverTable() { return addOn_->SetImportedFuncAddrs(HostCallTable{}); }
@@ -67,11 +63,9 @@ protected:
     template <typename Fn>
     Fn Export(const char* name)
     {
-        void* self = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_NE(self, nullptr);
-        Fn fn = reinterpret_cast<Fn>(dlsym(self, name));
-        dlclose(self);  // the loader's own reference keeps it loaded
-        return fn;
+        void* function = frametest::ExportOfLoaded(path_, name);
+        EXPECT_NE(function, nullptr) << name;
+        return reinterpret_cast<Fn>(function);
     }
 
     std::unique_ptr<LoadedAddOn> addOn_;

@@ -9,7 +9,7 @@
 #include "kvplatform/DG.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/UiDriver.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 
 namespace {
 
@@ -32,9 +32,8 @@ class AddOnStrings : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const RSModuleImage image{ResourceImageData(), ResourceImageSize(), "Mirelo resources"};
         const RSModuleId previous = RSGetActiveModule();
-        gResModule = RSAddModule(&image);
+        gResModule = RSAddModule(ResourceModule("Mirelo resources"));
         RSSetActiveModule(previous);
         ASSERT_NE(gResModule, kRSNoModule);
     }

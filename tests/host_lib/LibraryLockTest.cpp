@@ -8,6 +8,7 @@
 
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ protected:
 
 TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
 {
+    if (!kvtest::CanMakeLinks(other.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
     fs::create_directory_symlink(library.Folder(), other.PathOf("Verweis"));
     LibraryLocks first;
     // The same folder twice, once through a link: one lock.
@@ -66,6 +69,8 @@ TEST_F(LibraryLockTest, ALockFileThatIsALinkIsNotFollowed)
 {
     const std::string target = other.PathOf("Wichtig.txt");
     std::ofstream(target) << "Inhalt";
+    if (!kvtest::CanMakeLinks(other.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
     fs::create_symlink(target, lockFile);
     LibraryLocks locks;
     ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes)) << refusal;

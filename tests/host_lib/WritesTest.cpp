@@ -15,6 +15,7 @@
 #include "kvhost/part/TestHooks.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Memory.h"
+#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -287,6 +288,8 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
 TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibraryFolders)
 {
     TestLibrary elsewhere;  // not a library folder
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
     fs::create_directory(library.PathOf("Echt"));
     fs::create_directory_symlink(library.PathOf("Echt"), library.PathOf("Verweis"));
     fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
@@ -322,6 +325,8 @@ TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibrary
 TEST_F(WritesTest, APartThatIsALinkIsWrittenThroughToItsTargetInsideTheLibraryOnly)
 {
     TestLibrary elsewhere;
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
     const std::string inside = library.Add(PartSpec("Ziele/Ziel.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
     const std::string outside = elsewhere.Add(PartSpec("Fremd.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
     fs::create_symlink(inside, library.PathOf("Verweis.qbm"));
@@ -389,6 +394,8 @@ TEST_F(WritesTest, ARefusedWriteIsNotedWithTheFileAndTheSystemsReasonAndLeavesNo
 TEST_F(WritesTest, AFolderThatTakesNoNewFileTakesNoPartNewOrOld)
 {
     // Also for root, who may write in it: its author means it.
+    if (!kvtest::CanCloseFolders(library.Folder()))
+        GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
     fs::create_directory(library.PathOf("Fest"));
     const std::string inside = library.Add(PartSpec("Fest/Alt.qbm").Script(kvsdk::kSect2DScript, "alt\n"));
     host.ReloadLibrary();

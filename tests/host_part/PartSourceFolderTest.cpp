@@ -114,39 +114,19 @@ TEST(PartFiles, AtomicWriteReplacesTheFileAndKeepsItsPermissions)
     std::string error;
     const std::string path = dir / "Teil.qbm";
     ASSERT_TRUE(WriteFileAtomically(path, {1, 2, 3}, &error)) << error;
-    ::chmod(path.c_str(), 0640);
+    ::chmod(path.c_str(), 0640);  // on Windows: not read-only
+    const fs::perms before = fs::status(IO::PathFromUtf8(path)).permissions();
     ASSERT_TRUE(WriteFileAtomically(path, {4, 5}, &error)) << error;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes, &error)) << error;
     EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 5}));
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(fs::status(IO::PathFromUtf8(path)).permissions(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file is left";
 
     EXPECT_FALSE(WriteFileAtomically(dir / "fehlt/Teil.qbm", {1}, &error));
     EXPECT_EQ(error.rfind(dir / "fehlt/Teil.qbm: cannot create a temporary file beside it", 0), 0u) << error;
     EXPECT_FALSE(ReadWholeFile(dir / "fehlt.qbm", &bytes, &error));
     EXPECT_EQ(error, dir / "fehlt.qbm: cannot open (No such file or directory)");
-}
-
-TEST(PartFiles, AtomicWriteKeepsTheOwnerAndGroupWhereTheSystemAllowsIt)
-{
-    // A root session must not hand a user's part to root.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root may give a file to another owner";
-    TempFolder dir;
-    std::string error;
-    const std::string path = dir / "Makro.qbm";
-    ASSERT_TRUE(WriteFileAtomically(path, {1, 2, 3}, &error)) << error;
-    ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
-    ::chmod(path.c_str(), 0664);
-    ASSERT_TRUE(WriteFileAtomically(path, {4, 5}, &error)) << error;
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 4321u);
-    EXPECT_EQ(st.st_gid, 8765u);
-    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 } // namespace

@@ -6,17 +6,19 @@
 #include <fstream>
 #include <string>
 
+#include "TemporaryFolder.h"
+#include "kvplatform/IO.h"
+
 class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "host_part-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        path_ = kvtest::NewTemporaryFolder("host_part-");
     }
     ~TempFolder()
     {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(IO::PathFromUtf8(path_), ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -27,7 +29,7 @@ public:
     // Writes `text` to `relative`, making its folders.
     void Write(const std::string& relative, const std::string& text) const
     {
-        const std::filesystem::path file = std::filesystem::path(path_) / relative;
+        const std::filesystem::path file = IO::PathFromUtf8(path_) / IO::PathFromUtf8(relative);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }

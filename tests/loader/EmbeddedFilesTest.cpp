@@ -111,7 +111,7 @@ public:
     explicit Registered(const ResImage& image) : bytes_(image.bytes())
     {
         const RSModuleImage module{bytes_.data(), uint32_t(bytes_.size()), "embedded files test"};
-        id_ = RSAddModule(&module);
+        id_ = RSAddImageModule(&module);
     }
     ~Registered() { RSRemoveModule(id_); }
     Registered(const Registered&) = delete;

@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FolderAccess.h"
 #include "kvplatform/IO.h"
 
 namespace {
@@ -80,14 +80,22 @@ protected:
         dir_ = fs::temp_directory_path() / ("kvplatform-io-" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::permissions(entry.path(), fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
 
-    IO::Location MakeFile(const char* name, mode_t mode)
+    // On Windows a mode without the owner's write bit is the read-only attribute.
+    IO::Location MakeFile(const char* name, fs::perms mode)
     {
         const fs::path path = dir_ / name;
+        if (fs::exists(path))
+            fs::permissions(path, fs::perms::owner_all);
         std::ofstream(path) << "part";
-        chmod(path.c_str(), mode);
-        return IO::Location::FromPath(path.string());
+        fs::permissions(path, mode);
+        return IO::Location::FromPath(IO::Utf8FromPath(path));
     }
 
     fs::path dir_;
@@ -96,8 +104,8 @@ protected:
 TEST_F(FileTest, ReadOnlyFileIsProtectedAlsoForRoot)
 {
     // CI runs as root, who may write any file: the permission bits must decide.
-    for (mode_t mode : {0444, 0400, 0000}) {
-        SCOPED_TRACE("mode " + std::to_string(mode) + (geteuid() == 0 ? " as root" : ""));
+    for (fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms::none}) {
+        SCOPED_TRACE("mode " + std::to_string(int(mode)));
         const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
         bool isProtected = false;
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
@@ -108,7 +116,7 @@ TEST_F(FileTest, ReadOnlyFileIsProtectedAlsoForRoot)
 
 TEST_F(FileTest, WritableFileIsNeitherProtectedNorUnwriteable)
 {
-    for (mode_t mode : {0644, 0200}) {
+    for (fs::perms mode : {fs::perms(0644), fs::perms(0200)}) {
         const IO::File file(MakeFile("Makro.qbm", mode), IO::File::Fail);
         bool isProtected = true;
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
@@ -121,21 +129,23 @@ TEST_F(FileTest, AFileInAFolderThatTakesNoNewFileIsProtected)
 {
     // The host rewrites a part through a temporary file beside it, so the folder's
     // permission bits decide as the file's do, also for root.
-    const IO::Location location = MakeFile("Makro.qbm", 0644);
-    for (mode_t mode : {0555, 0500}) {
-        SCOPED_TRACE("folder mode " + std::to_string(mode) + (geteuid() == 0 ? " as root" : ""));
-        ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
+    const IO::Location location = MakeFile("Makro.qbm", fs::perms(0644));
+    const std::string folder = IO::Utf8FromPath(dir_);
+    for (unsigned mode : {0555, 0500}) {
+        SCOPED_TRACE("folder mode " + std::to_string(mode));
+        if (!platformtest::SetFolderMode(folder, mode))
+            GTEST_SKIP() << "this system cannot close a folder to new files (no write bit, no access lists)";
         const IO::File file(location, IO::File::Fail);
         bool isProtected = false;
         EXPECT_EQ(file.IsWriteProtected(&isProtected), 0);
         EXPECT_TRUE(isProtected);
         EXPECT_FALSE(file.IsWriteable());
-        EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
+        EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(folder)));
     }
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_TRUE(platformtest::SetFolderMode(folder, 0755));
     EXPECT_TRUE(IO::File(location, IO::File::Fail).IsWriteable());
-    EXPECT_TRUE(IO::IsFolderWriteable(IO::Location::FromPath(dir_.string())));
-    EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath((dir_ / "fehlt").string())));
+    EXPECT_TRUE(IO::IsFolderWriteable(IO::Location::FromPath(folder)));
+    EXPECT_FALSE(IO::IsFolderWriteable(IO::Location::FromPath(IO::Utf8FromPath(dir_ / "fehlt"))));
     EXPECT_FALSE(IO::IsFolderWriteable(location)) << "a file is no folder";
 }
 

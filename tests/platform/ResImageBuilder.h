@@ -103,7 +103,7 @@ public:
     ScopedModule(const std::vector<uint8_t>& bytes, const char* name) : bytes_(bytes)
     {
         const RSModuleImage image{bytes_.data(), uint32_t(bytes_.size()), name};
-        id_ = RSAddModule(&image);
+        id_ = RSAddImageModule(&image);
     }
     ~ScopedModule() { RSRemoveModule(id_); }
     ScopedModule(const ScopedModule&) = delete;

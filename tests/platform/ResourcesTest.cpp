@@ -180,7 +180,7 @@ TEST_F(ResourcesTest, MalformedImagesAreRefusedWithAReason)
         std::string debug;
         DBSetSink(Collect, &debug);
         const RSModuleImage image{c.bytes.data(), uint32_t(c.bytes.size()), "Broken.kvx"};
-        EXPECT_EQ(RSAddModule(&image), kRSNoModule);
+        EXPECT_EQ(RSAddImageModule(&image), kRSNoModule);
         DBSetSink(nullptr, nullptr);
         EXPECT_NE(debug.find("Broken.kvx"), std::string::npos) << debug;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
+#include "SameResources.h"
 
 namespace {
 
@@ -121,12 +122,11 @@ const std::vector<Record>& Records()
 
 class ResourceRecords : public restest::RegisteredImage {};
 
-TEST_F(ResourceRecords, EmbeddedImageIsTheCompiledScript)
+// On ELF the embedded image, on Windows the resource section the linker made of it.
+TEST_F(ResourceRecords, EveryResourceHoldsTheCompiledScriptsBytes)
 {
     const std::string compiled = restest::ReadFile(MIRELO_BINARY_DIR "/mirelo/resources/Mirelo.res");
-    ASSERT_EQ(mirelo::ResourceImageSize(), compiled.size());
-    EXPECT_TRUE(std::equal(compiled.begin(), compiled.end(),
-                           static_cast<const char*>(mirelo::ResourceImageData())));
+    EXPECT_EQ(kvtest::ResourcesDifferFromImage(module_, compiled), "");
 }
 
 TEST_F(ResourceRecords, EachStartsWithItsCountAndHoldsExactlyTheExpectedBytes)

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 
 namespace restest {
 
@@ -88,9 +88,7 @@ class RegisteredImage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(),
-                                  "Mirelo.kvx"};
-        module_ = RSAddModule(&image);
+        module_ = RSAddModule(mirelo::ResourceModule("Mirelo.kvx"));
     }
     static void TearDownTestSuite()
     {

@@ -9,8 +9,9 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "AddOnResources.h"
+#include "TemporaryFolder.h"
 
 // The module's two exports, linked in from the add-on's core.
 extern "C" void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record);
@@ -50,11 +51,13 @@ FolderBytes ReadFolder(const std::string& folder)
 
 LibraryCopy::LibraryCopy(const std::string& source)
 {
-    std::string pattern = (fs::temp_directory_path() / "kvtest-robustness-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    folder_ = pattern;
-    fs::copy(source, folder_, fs::copy_options::recursive);
+    folder_ = kvtest::NewTemporaryFolder("kvtest-robustness-");
+    if (folder_.empty())
+        throw std::runtime_error("cannot make a temporary folder");
+    // Entry by entry into the new folder: copying a folder onto an existing one fails
+    // with the MinGW runtime.
+    for (const fs::directory_entry& entry : fs::directory_iterator(IO::PathFromUtf8(source)))
+        fs::copy(entry.path(), IO::PathFromUtf8(folder_) / entry.path().filename(), fs::copy_options::recursive);
 }
 
 LibraryCopy::~LibraryCopy()

@@ -18,7 +18,7 @@
 #include "kvplatform/Memory.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 #include "AddOnResources.h"
 
 namespace scripts_test {

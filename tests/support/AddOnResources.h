@@ -1,11 +1,11 @@
-// The add-on's resource image registered once, as the module's load does, for code that
+// The add-on's resources registered once, as the module's load does, for code that
 // runs the add-on in-process (tests, fuzz targets, the benchmark); the resource module
 // that was active stays active. Needs mirelo_resources linked.
 #pragma once
 
 #include "frame/AddOnState.h"
 #include "kvplatform/Resources.h"
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
 
 namespace kvtest {
 
@@ -14,9 +14,8 @@ inline bool RegisterAddOnResources()
 {
     if (mirelo::gResModule != kRSNoModule)
         return true;
-    static const RSModuleImage image{mirelo::ResourceImageData(), mirelo::ResourceImageSize(), "Mirelo.kvx"};
     const RSModuleId previous = RSGetActiveModule();
-    mirelo::gResModule = RSAddModule(&image);
+    mirelo::gResModule = RSAddModule(mirelo::ResourceModule("Mirelo.kvx"));
     RSSetActiveModule(previous);
     return mirelo::gResModule != kRSNoModule;
 }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "TemplatePart.h"
+#include "TemporaryFolder.h"
+#include "kvplatform/IO.h"
 #include "kvhost/part/PartSource.h"
 
 namespace kvtest {
@@ -14,26 +16,25 @@ namespace fs = std::filesystem;
 
 TestLibrary::TestLibrary() : known_{{"Mirelo-Vorlage", TemplateUnID()}}
 {
-    std::string pattern = (fs::temp_directory_path() / "kvtest-library-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    folder_ = pattern;
+    folder_ = NewTemporaryFolder("kvtest-library-");
+    if (folder_.empty())
+        throw std::runtime_error("cannot make a temporary folder");
 }
 
 TestLibrary::~TestLibrary()
 {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(IO::PathFromUtf8(folder_), ec);
 }
 
 std::string TestLibrary::PathOf(const std::string& relativePath) const
 {
-    return (fs::path(folder_) / relativePath).lexically_normal().string();
+    return IO::Utf8FromPath((IO::PathFromUtf8(folder_) / IO::PathFromUtf8(relativePath)).lexically_normal());
 }
 
 void TestLibrary::Know(const std::string& path, const kvhost::UnID& id)
 {
-    known_.push_back(kvhost::KnownPart{fs::path(path).stem().string(), id});
+    known_.push_back(kvhost::KnownPart{IO::Utf8FromPath(IO::PathFromUtf8(path).stem()), id});
 }
 
 std::string TestLibrary::Add(const PartSpec& part)
@@ -72,8 +73,8 @@ void TestLibrary::AddSourceFolder(const std::string& sourceDir)
 std::string TestLibrary::AddBytes(const std::string& relativePath, const std::vector<uint8_t>& bytes)
 {
     std::string path = PathOf(relativePath);
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    fs::create_directories(IO::PathFromUtf8(path).parent_path());
+    std::ofstream out(IO::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);

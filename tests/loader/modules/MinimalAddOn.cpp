@@ -3,6 +3,7 @@
 //   ADDON_REFUSED_RESOURCES  it registers, at its load, a resource image that the
 //                            platform refuses, as a damaged resource section would be
 #include "korvan/sdk/HostCallTable.h"
+#include "korvan/sdk/Linkage.h"
 
 #ifndef ADDON_VERSION
 #define ADDON_VERSION kvsdk::kInterfaceVersion
@@ -20,7 +21,7 @@ const unsigned char kNotAnImage[] = {'n', 'o', ' ', 'r', 'e', 's'};
 __attribute__((constructor)) void OnLoad()
 {
     const RSModuleImage image{kNotAnImage, sizeof kNotAnImage, "MinimalAddOn"};
-    RSAddModule(&image);
+    RSAddImageModule(&image);
 }
 #endif
 
@@ -41,7 +42,7 @@ int32_t Queried(kvsdk::AddOnInfoRecord*)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
+KVSDK_ADDON_EXPORT void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record)
 {
     *record = kvsdk::ExportedEntryRecord{};
     record->version = ADDON_VERSION;
@@ -51,7 +52,7 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(kvsd
     record->stopAddOn = &Nothing;
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable*)
+KVSDK_ADDON_EXPORT int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable*)
 {
     return 0;
 }

@@ -1,5 +1,7 @@
 // A loadable module that is no add-on: it exports neither entry function.
-extern "C" __attribute__((visibility("default"))) int PlotterVersion()
+#include "korvan/sdk/Linkage.h"
+
+KVSDK_ADDON_EXPORT int PlotterVersion()
 {
     return 3;
 }

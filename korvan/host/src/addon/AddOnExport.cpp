@@ -15,6 +15,7 @@
 #include "kvhost/addon/VersionInfo.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvplatform/Texts.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost::addon {
 namespace {
@@ -51,8 +52,8 @@ public:
     ExportReport Run()
     {
         std::error_code failure;
-        std::filesystem::create_directories(folder_, failure);
-        if (failure || !std::filesystem::is_directory(folder_)) {
+        std::filesystem::create_directories(IO::PathFromUtf8(folder_), failure);
+        if (failure || !std::filesystem::is_directory(IO::PathFromUtf8(folder_))) {
             report_.problems.push_back(folder_ + ": cannot create the folder" +
                                        (failure ? " (" + failure.message() + ")" : std::string()));
             return std::move(report_);

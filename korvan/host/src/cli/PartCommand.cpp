@@ -9,6 +9,7 @@
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost::cli {
 
@@ -117,7 +118,7 @@ int Build(int argc, char** argv)
         !ParsePartSource(std::string(text.begin(), text.end()), sourcePath, resolve, &part, &name, &error) ||
         !WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
         return Failure(error);
-    const std::string written = std::filesystem::path(outPath).stem().string();
+    const std::string written = IO::Utf8FromPath(IO::PathFromUtf8(outPath).stem());
     if (written != name)
         std::fprintf(stderr, "korvan part: note: %s names the part '%s'; written as '%s'\n", sourcePath.c_str(),
                      name.c_str(), written.c_str());
@@ -165,7 +166,7 @@ int Show(int argc, char** argv)
             }
         return false;
     };
-    const std::string printed = PrintPartSource(part, std::filesystem::path(args[0]).stem().string(), namer);
+    const std::string printed = PrintPartSource(part, IO::Utf8FromPath(IO::PathFromUtf8(args[0]).stem()), namer);
     std::fputs(printed.c_str(), stdout);
     return 0;
 }

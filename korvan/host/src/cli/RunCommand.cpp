@@ -1,15 +1,15 @@
 // korvan run: a session of an add-on in the host, from the terminal or a script.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "kvhost/services/Words.h"
 #include "kvhost/session/RunOptions.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost::cli {
 
@@ -29,15 +29,16 @@ int RunCommand(int argc, char** argv)
         return 0;
     }
     const bool fromScript = !options.script.empty();
+    const bool scriptOnInput = options.script == "-";  // also where there is no /dev/stdin
     std::ifstream script;
-    if (fromScript) {
+    if (fromScript && !scriptOnInput) {
         // A folder opens as a stream that reads nothing: a session without a command.
         std::error_code ec;
-        if (std::filesystem::is_directory(options.script, ec)) {
+        if (std::filesystem::is_directory(IO::PathFromUtf8(options.script), ec)) {
             std::cerr << "korvan run: script '" << options.script << "': is a folder, not a script file\n";
             return 1;
         }
-        script.open(options.script);
+        script.open(IO::PathFromUtf8(options.script));
         if (!script) {
             std::cerr << "korvan run: script '" << options.script << "': cannot be read\n";
             return 1;
@@ -45,22 +46,22 @@ int RunCommand(int argc, char** argv)
     }
 
     KV::ScriptedUiDriver scripted;
-    KV::TerminalUiDriver terminal(std::cin, std::cout, !isatty(STDIN_FILENO));
+    KV::TerminalUiDriver terminal(std::cin, std::cout, !InputIsTerminal());
     Session session(std::cout, std::cerr);
     // A person at a terminal sees long work as a progress line; a script's run, and
     // output that goes to a file or a pipe, are logs and get every event.
-    if (!fromScript && !options.trace && isatty(STDOUT_FILENO))
+    if (!fromScript && !options.trace && OutputIsTerminal())
         session.ShowProgress();
     if (!session.Start(options, fromScript ? static_cast<KV::UiDriver&>(scripted) : terminal,
                        fromScript ? &scripted : nullptr))
         return 1;
 
     // At a terminal the user sees a prompt; otherwise each command is echoed.
-    const bool prompt = !fromScript && isatty(STDIN_FILENO);
+    const bool prompt = !fromScript && InputIsTerminal();
     if (prompt)
         std::cout << "\nType a command and press Enter: help lists them, quit or Ctrl-D ends the session.\n"
                      "plan shows the plan's elements, select picks some, menu runs the add-on's command.\n";
-    std::istream& commands = fromScript ? static_cast<std::istream&>(script) : std::cin;
+    std::istream& commands = fromScript && !scriptOnInput ? static_cast<std::istream&>(script) : std::cin;
     int status = 0;
     std::string line;
     for (int number = 1;; ++number) {

@@ -7,6 +7,7 @@
 #include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -16,7 +17,7 @@ namespace {
 
 std::string Unreadable(const fs::path& folder, const std::error_code& ec)
 {
-    return PrintableName(folder.string()) + ": the folder cannot be read (" + ec.message() + ")";
+    return PrintableName(IO::Utf8FromPath(folder)) + ": the folder cannot be read (" + ec.message() + ")";
 }
 
 } // namespace
@@ -24,14 +25,14 @@ std::string Unreadable(const fs::path& folder, const std::error_code& ec)
 std::string FolderFault(const std::string& folder)
 {
     std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
+    const fs::file_status status = fs::status(IO::PathFromUtf8(folder), ec);
     if (status.type() == fs::file_type::not_found)
         return "no such folder";
     if (status.type() == fs::file_type::none)
         return "the folder cannot be reached (" + ec.message() + ")";
     if (!fs::is_directory(status))
         return "not a folder";
-    fs::directory_iterator readable(folder, ec);
+    fs::directory_iterator readable(IO::PathFromUtf8(folder), ec);
     if (ec)
         return "the folder cannot be read (" + ec.message() + ")";
     return std::string();
@@ -49,7 +50,8 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
     std::vector<fs::path> leftovers;
     // Each folder is read on its own, so that one that cannot be read is reported and
     // its neighbours are still read. Links to folders are not followed.
-    std::vector<fs::path> pending = {fs::path(folder)};
+    const fs::path root = IO::PathFromUtf8(folder);
+    std::vector<fs::path> pending = {root};
     while (!pending.empty()) {
         const fs::path current = std::move(pending.back());
         pending.pop_back();
@@ -71,12 +73,11 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
             }
             if (!entry.is_regular_file(ec))
                 continue;
-            if (IsLeftoverTemporary(entry.path().string()))
+            if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
                 leftovers.push_back(entry.path());
-            if (FoldCase(entry.path().extension().string()) != ".qbm")
+            if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")
                 continue;
-            found.emplace_back(entry.path().lexically_relative(folder).generic_string(),
-                               entry.path().string());
+            found.emplace_back(IO::Utf8FromPath(entry.path().lexically_relative(root)), IO::Utf8FromPath(entry.path()));
         }
     }
     // What a write that never reached its rename left behind; the part beside it is

@@ -1,4 +1,5 @@
 #include "kvhost/library/LibraryPart.h"
+#include "kvplatform/IO.h"
 
 #include <filesystem>
 
@@ -23,10 +24,10 @@ std::string LibraryPart::Key() const
 std::string NormalPartPath(const std::string& path)
 {
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    std::filesystem::path absolute = std::filesystem::absolute(IO::PathFromUtf8(path), ec);
     if (ec)
-        absolute = path;
-    return absolute.lexically_normal().string();
+        absolute = IO::PathFromUtf8(path);
+    return IO::Utf8FromPath(absolute.lexically_normal());
 }
 
 } // namespace kvhost

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "kvhost/library/LibraryPart.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -30,9 +31,9 @@ bool Holds(const fs::path& folder, const fs::path& path)
 fs::path LibraryFolderHolding(const std::vector<std::string>& folders, const fs::path& real, fs::path* realFolder)
 {
     for (const std::string& folder : folders) {
-        *realFolder = RealLocation(fs::absolute(folder));
+        *realFolder = RealLocation(fs::absolute(IO::PathFromUtf8(folder)));
         if (Holds(*realFolder, real))
-            return fs::path(folder);
+            return IO::PathFromUtf8(folder);
     }
     return fs::path();
 }
@@ -42,26 +43,27 @@ fs::path LibraryFolderHolding(const std::vector<std::string>& folders, const fs:
 bool FindWritePlace(const std::vector<std::string>& folders, const std::string& path, WritePlace* place,
                     std::string* error)
 {
-    const fs::path lexical(NormalPartPath(path));
+    const fs::path lexical = IO::PathFromUtf8(NormalPartPath(path));
     const fs::path realFolder = RealLocation(lexical.parent_path());
     fs::path realLibraryFolder;
     const fs::path libraryFolder = LibraryFolderHolding(folders, realFolder, &realLibraryFolder);
     if (libraryFolder.empty()) {
-        *error = lexical.string() + ": lies outside the library folders (its folder is " + realFolder.string() + ")";
+        *error = IO::Utf8FromPath(lexical) + ": lies outside the library folders (its folder is " +
+                 IO::Utf8FromPath(realFolder) + ")";
         return false;
     }
     place->libraryPath =
-        NormalPartPath((libraryFolder / realFolder.lexically_relative(realLibraryFolder) / lexical.filename()).string());
+        NormalPartPath(IO::Utf8FromPath(libraryFolder / realFolder.lexically_relative(realLibraryFolder) / lexical.filename()));
     place->filePath = place->libraryPath;
 
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(place->libraryPath, ec))) {
-        const fs::path target = RealLocation(place->libraryPath);
+    if (fs::is_symlink(fs::symlink_status(IO::PathFromUtf8(place->libraryPath), ec))) {
+        const fs::path target = RealLocation(IO::PathFromUtf8(place->libraryPath));
         if (LibraryFolderHolding(folders, target.parent_path(), &realLibraryFolder).empty()) {
-            *error = place->libraryPath + ": a link to " + target.string() + ", outside the library folders";
+            *error = place->libraryPath + ": a link to " + IO::Utf8FromPath(target) + ", outside the library folders";
             return false;
         }
-        place->filePath = target.string();
+        place->filePath = IO::Utf8FromPath(target);
     }
     return true;
 }

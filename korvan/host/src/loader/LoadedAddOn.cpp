@@ -1,14 +1,9 @@
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
+#include "loader/ModuleFile.h"
 #include "loader/ModuleImageCheck.h"
 
 namespace kvhost {
@@ -98,11 +93,12 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
         return nullptr;
     };
 
-    // The add-on registers its resources under the name dlopen was given, so it is
+    // The add-on registers its resources under the name it was loaded by, so it is
     // opened by its one real path.
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real) == nullptr)
-        return fail(std::strerror(errno));
+    std::string real;
+    std::string reason;
+    if (!RealModulePath(path, &real, &reason))
+        return fail(reason);
 
     // The loader would end the process on a file whose tables or segments lie
     // outside it.
@@ -110,18 +106,16 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
     if (!fault.empty())
         return fail(fault);
 
-    void* library = dlopen(real, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* reason = dlerror();
-        return fail(std::string("not a loadable module: ") + (reason != nullptr ? reason : "unknown reason"));
-    }
+    void* library = OpenModule(real, &reason);
+    if (library == nullptr)
+        return fail("not a loadable module: " + reason);
 
     std::unique_ptr<LoadedAddOn> addOn(new LoadedAddOn());
     addOn->path_ = real;
     addOn->library_ = library;  // from here on the destructor closes it
 
-    auto getExported = reinterpret_cast<GetExportedFuncAddrsProc>(dlsym(library, kGetExportedFuncAddrsName));
-    addOn->setImported_ = reinterpret_cast<SetImportedFuncAddrsProc>(dlsym(library, kSetImportedFuncAddrsName));
+    auto getExported = reinterpret_cast<GetExportedFuncAddrsProc>(ModuleFunction(library, kGetExportedFuncAddrsName));
+    addOn->setImported_ = reinterpret_cast<SetImportedFuncAddrsProc>(ModuleFunction(library, kSetImportedFuncAddrsName));
     if (getExported == nullptr)
         return fail(std::string("not an add-on: it does not export ") + kGetExportedFuncAddrsName);
     if (addOn->setImported_ == nullptr)
@@ -137,7 +131,7 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
         return fail("not an add-on: it reports no address for a lifecycle entry point");
 
     // Without its resource module the add-on would run without any of its texts.
-    addOn->resModule_ = RSFindModule(real);
+    addOn->resModule_ = ModuleResources(library, real);
     if (addOn->resModule_ == kRSNoModule)
         return fail("it registered no resource module under its path when it was loaded "
                     "(a refused resource image is named in the debug output)");
@@ -149,7 +143,7 @@ LoadedAddOn::~LoadedAddOn()
 {
     gOpenAddOns.erase(std::remove(gOpenAddOns.begin(), gOpenAddOns.end(), this), gOpenAddOns.end());
     if (library_ != nullptr)
-        dlclose(library_);
+        CloseModule(library_);
 }
 
 int32_t LoadedAddOn::SetImportedFuncAddrs(HostCallTable table)

@@ -1,39 +1,78 @@
-// Whole-file reads.
-#include <fcntl.h>
-#include <unistd.h>
+// Whole-file reads and crash-safe writes: the parts both targets share.
+#include <functional>
+#include <random>
 
 #include "kvhost/part/LibPartFile.h"
-#include "part/FileFault.h"
+#include "kvhost/part/TestHooks.h"
+#include "kvhost/text/TextFold.h"
+#include "kvplatform/IO.h"
+#include "part/FileIOShared.h"
 
 namespace kvhost {
 
-using part::FileFault;
+namespace {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+constexpr char kTemporaryMark[] = ".tmp-";  // <file>.tmp-<process id>-<random number>
+
+std::function<void(const std::string&)>& BeforeRenameHook()
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = FileFault(path, "cannot open");
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+std::function<int(const std::string&)>& WriteFaultHook()
+{
+    static std::function<int(const std::string&)> hook;
+    return hook;
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+std::string TemporaryPathFor(const std::string& path)
+{
+    static std::random_device device;
+    return path + kTemporaryMark + std::to_string(ThisProcessId()) + "-" + std::to_string(device());
+}
+
+void RunBeforeRenameHook(const std::string& path)
+{
+    if (BeforeRenameHook())
+        BeforeRenameHook()(path);
+}
+
+int InjectedWriteFault(const std::string& path)
+{
+    return WriteFaultHook() ? WriteFaultHook()(path) : 0;
+}
+
+void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
+{
+    BeforeRenameHook() = std::move(hook);
+}
+
+void SetWriteFaultHook(std::function<int(const std::string& path)> hook)
+{
+    WriteFaultHook() = std::move(hook);
+}
+
+bool IsLeftoverTemporary(const std::string& path)
+{
+    const std::string name = IO::Utf8FromPath(IO::PathFromUtf8(path).filename());
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark < 4 || FoldCase(name.substr(mark - 4, 4)) != ".qbm")
         return false;
-    }
-    std::vector<uint8_t> read;
-    uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = FileFault(path, "cannot read");
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        read.insert(read.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    *bytes = std::move(read);
-    return true;
+    const std::string tail = name.substr(mark + sizeof kTemporaryMark - 1);  // <process id>-<number>
+    const size_t dash = tail.find('-');
+    if (dash == std::string::npos || dash > 9 || !AllDigits(tail.substr(0, dash)) ||
+        !AllDigits(tail.substr(dash + 1)))
+        return false;
+    const long maker = std::stol(tail.substr(0, dash));
+    return maker == ThisProcessId() || ProcessHasEnded(maker);
 }
 
 } // namespace kvhost

@@ -10,6 +10,7 @@
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/PartFileLayout.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -163,10 +164,10 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
         return false;
     };
     std::error_code failure;
-    const uint64_t size = std::filesystem::file_size(path, failure);
+    const uint64_t size = std::filesystem::file_size(IO::PathFromUtf8(path), failure);
     if (failure)
         return fail("cannot open (" + failure.message() + ")");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
     if (!in)
         return fail(std::string("cannot open (") + std::strerror(errno) + ")");
 

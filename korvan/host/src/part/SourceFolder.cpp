@@ -6,6 +6,7 @@
 
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -25,19 +26,20 @@ std::string Folded(std::string name)
 bool FilesBelow(const std::string& dir, const std::string& extension, std::vector<fs::path>* files, std::string* error)
 {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    const fs::path root = IO::PathFromUtf8(dir);
+    if (!fs::is_directory(root, ec)) {
         *error = dir + ": not a folder";
         return false;
     }
-    fs::recursive_directory_iterator it(dir, ec);
+    fs::recursive_directory_iterator it(root, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == extension)
-            files->push_back(fs::relative(it->path(), dir, ec));
+            files->push_back(fs::relative(it->path(), root, ec));
     if (ec) {
         *error = dir + ": cannot list the folder (" + ec.message() + ")";
         return false;
     }
-    std::sort(files->begin(), files->end(), [](const fs::path& a, const fs::path& b) { return a.string() < b.string(); });
+    std::sort(files->begin(), files->end(), [](const fs::path& a, const fs::path& b) { return IO::Utf8FromPath(a) < IO::Utf8FromPath(b); });
     return true;
 }
 
@@ -46,7 +48,7 @@ bool KnownPartOf(const std::string& path, std::vector<KnownPart>* known, std::st
     LibPartFile part;
     if (!ReadLibPartFileAt(path, &part, error))
         return false;
-    known->push_back({fs::path(path).stem().string(), part.unID});
+    known->push_back({IO::Utf8FromPath(IO::PathFromUtf8(path).stem()), part.unID});
     return true;
 }
 
@@ -72,13 +74,13 @@ bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name,
 bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error)
 {
     std::error_code ec;
-    if (!fs::is_directory(path, ec))
+    if (!fs::is_directory(IO::PathFromUtf8(path), ec))
         return KnownPartOf(path, known, error);
     std::vector<fs::path> files;
     if (!FilesBelow(path, ".qbm", &files, error))
         return false;
     for (const fs::path& file : files)
-        if (!KnownPartOf((fs::path(path) / file).string(), known, error))
+        if (!KnownPartOf(IO::Utf8FromPath(IO::PathFromUtf8(path) / file), known, error))
             return false;
     return true;
 }
@@ -95,7 +97,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
     std::vector<fs::path> subfolders;
     std::map<std::string, size_t> byName;  // folded name -> source
     for (const fs::path& file : files) {
-        const std::string path = (fs::path(sourceDir) / file).string();
+        const std::string path = IO::Utf8FromPath(IO::PathFromUtf8(sourceDir) / file);
         std::vector<uint8_t> bytes;
         PartSource source;
         std::string fault;
@@ -141,14 +143,14 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
     }
 
     for (size_t i = 0; i < sources.size(); ++i) {
-        const fs::path folder = fs::path(outDir) / subfolders[i];
+        const fs::path folder = IO::PathFromUtf8(outDir) / subfolders[i];
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
-            *error = folder.string() + ": cannot create the folder (" + ec.message() + ")";
+            *error = IO::Utf8FromPath(folder) + ": cannot create the folder (" + ec.message() + ")";
             return false;
         }
-        const std::string path = (folder / (sources[i].name + ".qbm")).string();
+        const std::string path = IO::Utf8FromPath(folder / IO::PathFromUtf8(sources[i].name + ".qbm"));
         if (!WriteFileAtomically(path, built[i], error))
             return false;
         if (written)

@@ -15,12 +15,12 @@ using namespace kvsdk;
 bool IsWriteProtectedFile(const std::string& path)
 {
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(IO::PathFromUtf8(path), ec)) {
         // The folder that would take it, or the nearest above it that exists.
-        fs::path folder = fs::path(path).parent_path();
+        fs::path folder = IO::PathFromUtf8(path).parent_path();
         while (!fs::exists(folder, ec) && folder.has_relative_path())
             folder = folder.parent_path();
-        return !IO::IsFolderWriteable(IO::Location::FromPath(folder.string()));
+        return !IO::IsFolderWriteable(IO::Location::FromPath(IO::Utf8FromPath(folder)));
     }
     IO::File file(IO::Location::FromPath(path), IO::File::Fail);
     bool isProtected = false;
@@ -64,7 +64,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     if (!FindWritePlace(host.Library().Folders(), path, &place, &error))
         return RefuseWrite(host, error, kErrWriteFailed);
     std::error_code ec;
-    if (fs::is_directory(place.filePath, ec))
+    if (fs::is_directory(IO::PathFromUtf8(place.filePath), ec))
         return RefuseWrite(host, place.filePath + ": is a folder", kErrWriteFailed);
     if (IsWriteProtectedFile(place.filePath))
         return RefuseWrite(host, place.filePath + ": write-protected", kErrWriteFailed);
@@ -75,7 +75,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
         return RefuseWrite(host, error, kErrBadParameter);
 
     std::vector<fs::path> createdFolders;
-    CreateFolders(fs::path(place.filePath).parent_path(), &createdFolders);
+    CreateFolders(IO::PathFromUtf8(place.filePath).parent_path(), &createdFolders);
     if (!WriteFileAtomically(place.filePath, bytes, &error)) {
         RemoveFolders(createdFolders);
         return RefuseWrite(host, error, kErrWriteFailed);
@@ -83,7 +83,7 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
 
     part.origin = LibraryPart::Origin::File;
     part.path = place.libraryPath;
-    part.fileName = CHUtf8ToCp1252(fs::path(place.libraryPath).filename().string());
+    part.fileName = CHUtf8ToCp1252(IO::Utf8FromPath(IO::PathFromUtf8(place.libraryPath).filename()));
     bool added = false;
     int32_t written = host.Library().Put(std::move(part), &added);
     const LibraryPart* stored = host.Library().Get(written);
@@ -103,10 +103,10 @@ std::string PartPathOf(const Host& host, const IO::Location* location)
 {
     if (location == nullptr || location->IsEmpty())
         return std::string();
-    fs::path path(location->GetPath());
+    fs::path path = IO::PathFromUtf8(location->GetPath());
     if (path.is_relative() && !host.Library().Folders().empty())
-        path = fs::path(host.Library().Folders().front()) / path;
-    return NormalPartPath(path.string());
+        path = IO::PathFromUtf8(host.Library().Folders().front()) / path;
+    return NormalPartPath(IO::Utf8FromPath(path));
 }
 
 } // namespace kvhost::services

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kvhost/services/Words.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -51,7 +52,7 @@ bool ParseElement(const std::vector<std::string>& words, PlanElement* element, s
 
 bool Plan::Read(const std::string& path, Plan* plan, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
     if (!in) {
         *error = path + ": cannot be read";
         return false;

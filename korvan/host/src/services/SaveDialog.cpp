@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
@@ -166,20 +167,20 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
             continue;
         }
         const std::filesystem::path path =
-            std::filesystem::path(host.Library().Folders().front()) / CHCp1252ToUtf8(relative);
+            IO::PathFromUtf8(host.Library().Folders().front()) / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
         // Links resolved as the write resolves them: a name that a link leads out of the
         // library folders leaves them as ".." does.
         WritePlace place;
-        if (!FindWritePlace(host.Library().Folders(), path.string(), &place, &fault)) {
+        if (!FindWritePlace(host.Library().Folders(), IO::Utf8FromPath(path), &place, &fault)) {
             ShowBadName(*driver, kOutsideFolder);
             continue;
         }
         // A "no" goes back to the name, as in the save dialogs of Windows.
-        if (SomethingAt(place.libraryPath) && !ConfirmReplace(*driver, relative))
+        if (SomethingAt(IO::PathFromUtf8(place.libraryPath)) && !ConfirmReplace(*driver, relative))
             continue;
-        // Where the scan finds the part, so that it compares equal with a loaded part's
-        // location.
-        *location = IO::Location::FromPath(place.libraryPath);
+        // Where the scan finds the part, in the form of the loaded parts' locations, so
+        // that it compares equal with a loaded part's location.
+        *location = IO::Location::FromPath(NormalPartPath(place.libraryPath));
         *confirmed = 1;
         return kNoError;
     }

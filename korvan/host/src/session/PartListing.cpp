@@ -9,6 +9,7 @@
 
 #include "kvplatform/TerminalText.h"
 #include "kvplatform/Texts.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -31,9 +32,9 @@ std::string PartWhereabouts(const Host& host, const LibraryPart& part)
     case LibraryPart::Origin::File: break;
     }
     for (const std::string& folder : host.Library().Folders()) {
-        fs::path relative = fs::path(part.path).lexically_relative(NormalPartPath(folder));
+        fs::path relative = IO::PathFromUtf8(part.path).lexically_relative(IO::PathFromUtf8(NormalPartPath(folder)));
         if (!relative.empty() && *relative.begin() != "..")
-            return relative.generic_string();
+            return IO::Utf8FromPath(relative);
     }
     return part.path;
 }

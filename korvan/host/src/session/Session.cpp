@@ -13,6 +13,7 @@
 #include "kvhost/part/FileNames.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -74,7 +75,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         }
     }
     std::error_code ec;
-    if (!options.plan.empty() && std::filesystem::is_directory(options.plan, ec)) {
+    if (!options.plan.empty() && std::filesystem::is_directory(IO::PathFromUtf8(options.plan), ec)) {
         err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
         return false;
     }

@@ -1,9 +1,12 @@
 // InputOutput: file locations, names and files. A location is a file path.
 //
-// Texts the add-on passes in are Windows-1252; paths on disk are UTF-8.
+// Texts the add-on passes in are Windows-1252; a location keeps its path as UTF-8,
+// which is what the file system takes on Linux and is turned into UTF-16 on Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "kvplatform/UniString.h"
@@ -13,6 +16,12 @@ namespace IO {
 // Error codes of this library; 0 is success.
 constexpr int32_t kIOErrNoName = 1;    // the location names no file
 constexpr int32_t kIOErrNotFound = 2;  // the file does not exist or cannot be examined
+
+// The file system's path for a UTF-8 path, and back: the same bytes on Linux, UTF-16 on
+// Windows. Every file a location or a host path names is opened through these. The
+// UTF-8 form separates folders with "/" on both targets (Windows takes it as well).
+std::filesystem::path PathFromUtf8(const std::string& utf8Path);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 class Name {
 public:
@@ -31,7 +40,12 @@ public:
     explicit Location(const char* bareName);
     Location(const Location&) = default;
     Location& operator=(const Location&) = default;
+    // A location the host puts into a record is deleted by the add-on: through the
+    // virtual destructor, and from the platform's own heap, whichever module says new
+    // or delete and whatever C runtime it links.
     virtual ~Location();
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     static Location FromPath(const std::string& utf8Path);
 

@@ -1,14 +1,18 @@
 // The resource manager.
 //
-// A resource module is a compiled Windows resource image (.res) that a module carries.
-// Resources are found by type (a number, or a name such as "STRS"), number and
-// language. One module is the active one; string lists and dialogs are read from it.
+// A resource module is the resources a module carries: on Windows the resource section
+// of a DLL, on ELF systems a compiled Windows resource image (.res) in the module. An
+// image can also be registered from memory on both targets. Resources are found by type
+// (a number, or a name such as "STRS"), number and language. One module is the active
+// one; string lists and dialogs are read from it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "kvplatform/ModuleInstance.h"
 
 using RSModuleId = int32_t;
 constexpr RSModuleId kRSNoModule = -1;
@@ -22,8 +26,8 @@ constexpr uint16_t kRTIcon = 3;
 constexpr uint16_t kRTGroupIcon = 14;
 constexpr uint16_t kRTVersion = 16;
 
-// What a module hands to RSAddModule: its .res image, which must stay valid while
-// the module is registered, and a name for messages.
+// A .res image, which must stay valid while the module is registered, and a name for
+// messages and RSFindModule (copied at registration).
 struct RSModuleImage {
     const void* data;
     uint32_t size;
@@ -47,9 +51,13 @@ struct RSResource {
     uint32_t size = 0;
 };
 
-// Registers a module; returns its id, or kRSNoModule when the image is not a valid
-// .res image (the reason goes to the debug output).
-RSModuleId RSAddModule(const RSModuleImage* image);
+// Registers a module by its instance (ModuleInstance.h); returns its id, or kRSNoModule
+// when it has no valid resources (the reason goes to the debug output). A Windows
+// module is named by its file name (GetModuleFileNameA) and its resources are read
+// through the system's resource functions while it stays loaded.
+RSModuleId RSAddModule(RSModuleInstance module);
+// Registers a .res image from memory; kRSNoModule when it is not a valid image.
+RSModuleId RSAddImageModule(const RSModuleImage* image);
 void RSRemoveModule(RSModuleId id);
 // The registered module whose image name is `name`, or kRSNoModule.
 RSModuleId RSFindModule(const char* name);

@@ -10,7 +10,7 @@ namespace {
 // the same file.
 std::filesystem::path NormalPath(const std::string& utf8Path)
 {
-    std::filesystem::path normal = std::filesystem::path(utf8Path).lexically_normal();
+    std::filesystem::path normal = PathFromUtf8(utf8Path).lexically_normal();
     if (!normal.has_filename() && normal.has_relative_path())
         normal = normal.parent_path();
     return normal;
@@ -18,9 +18,24 @@ std::filesystem::path NormalPath(const std::string& utf8Path)
 
 } // namespace
 
+std::filesystem::path PathFromUtf8(const std::string& utf8Path)
+{
+    return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string utf8 = path.generic_u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 Location::Location(const char* bareName) : path_(bareName != nullptr ? CHCp1252ToUtf8(bareName) : "") {}
 
 Location::~Location() = default;
+
+void* Location::operator new(size_t size) { return ::operator new(size); }
+
+void Location::operator delete(void* block) { ::operator delete(block); }
 
 Location Location::FromPath(const std::string& utf8Path)
 {
@@ -43,7 +58,7 @@ int32_t Location::GetLastLocalName(Name* name) const
     const std::filesystem::path last = NormalPath(path_).filename();
     if (last.empty())
         return kIOErrNoName;
-    *name = Name(QB::UniString::FromUtf8(last.string()));
+    *name = Name(QB::UniString::FromUtf8(Utf8FromPath(last)));
     return 0;
 }
 

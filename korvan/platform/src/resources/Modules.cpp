@@ -6,13 +6,39 @@
 #include "kvplatform/Debug.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/Texts.h"
+#include "resources/ModuleRegistry.h"
 
+namespace kvplatform {
 namespace {
+
+// A .res image in memory; the resources point into it.
+class ImageSource : public ResourceSource {
+public:
+    explicit ImageSource(std::vector<RSResource> resources) : resources_(std::move(resources)) {}
+
+    const RSResource* Find(const RSType& type, uint16_t number, uint16_t language) override
+    {
+        for (const RSResource& resource : resources_)
+            if (SameType(type, resource.type) && resource.nameText.empty() && resource.number == number &&
+                (language == kRSAnyLanguage || resource.language == language))
+                return &resource;
+        return nullptr;
+    }
+
+    void ForEach(const std::function<void(const RSResource&)>& visit) override
+    {
+        for (const RSResource& resource : resources_)
+            visit(resource);
+    }
+
+private:
+    std::vector<RSResource> resources_;
+};
 
 struct Module {
     RSModuleId id = kRSNoModule;
     std::string name;
-    std::vector<RSResource> resources;  // point into the module's image
+    std::unique_ptr<ResourceSource> source;
 };
 
 // The smallest valid image: the empty entry alone.
@@ -22,21 +48,18 @@ class Registry {
 public:
     Registry()
     {
-        const RSModuleImage host{kHostImage, sizeof kHostImage, "Korvan"};
-        hostId_ = Add(host);
+        std::vector<RSResource> none;
+        RSParseImage(kHostImage, sizeof kHostImage, &none, nullptr);
+        hostId_ = Add(std::make_unique<ImageSource>(std::move(none)), "Korvan");
         activeId_ = hostId_;
     }
 
-    RSModuleId Add(const RSModuleImage& image)
+    RSModuleId Add(std::unique_ptr<ResourceSource> source, std::string name)
     {
         auto module = std::make_unique<Module>();
-        module->name = image.name != nullptr ? image.name : "";
-        std::string reason;
-        if (!RSParseImage(image.data, image.size, &module->resources, &reason)) {
-            DBPrintf("Resource module \"%s\" refused: %s\n", module->name.c_str(), reason.c_str());
-            return kRSNoModule;
-        }
         module->id = nextId_++;
+        module->name = std::move(name);
+        module->source = std::move(source);
         modules_.push_back(std::move(module));
         return modules_.back()->id;
     }
@@ -54,13 +77,13 @@ public:
             }
     }
 
-    const Module* Find(RSModuleId id) const
+    ResourceSource* Find(RSModuleId id) const
     {
         if (id == kRSActiveModule)
             id = activeId_;
         for (const auto& module : modules_)
             if (module->id == id)
-                return module.get();
+                return module->source.get();
         return nullptr;
     }
 
@@ -95,6 +118,13 @@ Registry& Modules()
     return registry;
 }
 
+} // namespace
+
+RSModuleId RegisterSource(std::unique_ptr<ResourceSource> source, std::string name)
+{
+    return Modules().Add(std::move(source), std::move(name));
+}
+
 bool SameType(const RSType& wanted, const RSType& type)
 {
     if (!wanted.name.empty())
@@ -102,15 +132,24 @@ bool SameType(const RSType& wanted, const RSType& type)
     return type.name.empty() && type.number == wanted.number;
 }
 
-} // namespace
+} // namespace kvplatform
 
-RSModuleId RSAddModule(const RSModuleImage* image)
+using kvplatform::Modules;
+
+RSModuleId RSAddImageModule(const RSModuleImage* image)
 {
     if (image == nullptr) {
         DBPrintf("Resource module refused: no image\n");
         return kRSNoModule;
     }
-    return Modules().Add(*image);
+    const std::string name = image->name != nullptr ? image->name : "";
+    std::vector<RSResource> resources;
+    std::string reason;
+    if (!RSParseImage(image->data, image->size, &resources, &reason)) {
+        DBPrintf("Resource module \"%s\" refused: %s\n", name.c_str(), reason.c_str());
+        return kRSNoModule;
+    }
+    return Modules().Add(std::make_unique<kvplatform::ImageSource>(std::move(resources)), name);
 }
 
 void RSRemoveModule(RSModuleId id) { Modules().Remove(id); }
@@ -121,19 +160,12 @@ RSModuleId RSHostModule() { return Modules().Host(); }
 
 const RSResource* RSFindResource(RSModuleId module, const RSType& type, uint16_t number, uint16_t language)
 {
-    const Module* found = Modules().Find(module);
-    if (found == nullptr)
-        return nullptr;
-    for (const RSResource& resource : found->resources)
-        if (SameType(type, resource.type) && resource.nameText.empty() && resource.number == number &&
-            (language == kRSAnyLanguage || resource.language == language))
-            return &resource;
-    return nullptr;
+    kvplatform::ResourceSource* found = Modules().Find(module);
+    return found != nullptr ? found->Find(type, number, language) : nullptr;
 }
 
 void RSForEachResource(RSModuleId module, const std::function<void(const RSResource&)>& visit)
 {
-    if (const Module* found = Modules().Find(module))
-        for (const RSResource& resource : found->resources)
-            visit(resource);
+    if (kvplatform::ResourceSource* found = Modules().Find(module))
+        found->ForEach(visit);
 }

@@ -8,6 +8,7 @@
 // system releases its lock with the process, and the next session takes it over.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
 private:
     struct Held {
         std::string path;
-        int fd;
+        intptr_t handle;  // the system's: a file descriptor, or a Windows HANDLE
     };
     std::vector<Held> held_;
 };

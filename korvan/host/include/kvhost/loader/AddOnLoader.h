@@ -1,10 +1,11 @@
 // Opening an add-on module and driving its lifecycle.
 //
-// The loader checks the file's image, opens it with dlopen, takes the two exported
-// functions, hands the add-on the host call table, and calls the lifecycle entry points
-// through the record the add-on filled. It also serves the registration slots 10, 17, 31 and 250 and keeps
-// what they received, and reads the files the add-on embeds (FLDR 128 and its FILE
-// resources) from the add-on's resource module.
+// The loader checks the file's image, opens it with the system's loader (dlopen,
+// LoadLibraryW), takes the two exported functions, hands the add-on the host call
+// table, and calls the lifecycle entry points through the record the add-on filled. It
+// also serves the registration slots 10, 17, 31 and 250 and keeps what they received,
+// and reads the files the add-on embeds (FLDR 128 and its FILE resources) from the
+// add-on's resource module.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
     // an interface version other than 0x000A0001, or registered no resource module
     // under its path (it would run without its texts).
     static std::unique_ptr<LoadedAddOn> Open(const std::string& path, std::string* error);
-    ~LoadedAddOn();  // dlclose
+    ~LoadedAddOn();  // closes the module
 
     LoadedAddOn(const LoadedAddOn&) = delete;
     LoadedAddOn& operator=(const LoadedAddOn&) = delete;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvan/sdk/Linkage.h"
 #include "kvplatform/Handle.h"
 
 namespace IO {
@@ -32,10 +33,10 @@ constexpr int kFileNameLen = 72;  // LibPartRecord file name: at most 71 charact
 
 constexpr uint32_t kInterfaceVersion = 0x000A0001u;
 
-using QueryAddOnProc = int32_t (*)(struct AddOnInfoRecord* info);
-using RegisterMenusProc = int32_t (*)();
-using StartAddOnProc = int32_t (*)(int32_t token);
-using StopAddOnProc = int32_t (*)();
+using QueryAddOnProc = int32_t (KVSDK_CALL*)(struct AddOnInfoRecord* info);
+using RegisterMenusProc = int32_t (KVSDK_CALL*)();
+using StartAddOnProc = int32_t (KVSDK_CALL*)(int32_t token);
+using StopAddOnProc = int32_t (KVSDK_CALL*)();
 
 // Filled by the add-on's GetExportedFuncAddrs.
 struct ExportedEntryRecord {

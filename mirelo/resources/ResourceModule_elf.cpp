@@ -1,4 +1,6 @@
-#include "resources/ResourceImage.h"
+#include "resources/ResourceModule.h"
+
+#include <cstdint>
 
 // The image goes into an allocated, read-only section of its own, under labels local to
 // this file. The assembler works out the size, so the code never subtracts the addresses
@@ -20,8 +22,14 @@ __attribute__((visibility("hidden"))) extern const uint32_t mireloResourceImageS
 
 namespace mirelo {
 
-const void* ResourceImageData() { return mireloResourceImage; }
-
-uint32_t ResourceImageSize() { return mireloResourceImageSize; }
+// RSAddModule copies the name and keeps only the image bytes, so one record serves
+// every registration.
+RSModuleInstance ResourceModule(const char* name)
+{
+    static RSModuleImage image{mireloResourceImage, 0, nullptr};
+    image.size = mireloResourceImageSize;
+    image.name = name;
+    return &image;
+}
 
 }  // namespace mirelo

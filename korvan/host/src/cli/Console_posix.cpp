@@ -1,0 +1,14 @@
+#include <unistd.h>
+
+#include "cli/Console.h"
+
+namespace kvhost::cli {
+
+// A POSIX terminal takes the UTF-8 bytes as they are.
+void PrepareConsole() {}
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+} // namespace kvhost::cli

@@ -1,0 +1,24 @@
+// What the whole-file reads and crash-safe writes of both targets share (FileIO.cpp);
+// the system calls themselves are in FileIO_posix.cpp and AtomicWrite_posix.cpp, and
+// in FileIO_win32.cpp and AtomicWrite_win32.cpp.
+#pragma once
+
+#include <string>
+
+namespace kvhost {
+
+// A new name beside `path` for the temporary file of a write:
+// <file>.tmp-<process id>-<random number>.
+std::string TemporaryPathFor(const std::string& path);
+
+// Runs the test hook of SetBeforeRenameHook, if one is set.
+void RunBeforeRenameHook(const std::string& path);
+// The error number the test hook of SetWriteFaultHook injects into the write of
+// `path`, 0 for none.
+int InjectedWriteFault(const std::string& path);
+
+long ThisProcessId();
+// True when no process `id` runs any more.
+bool ProcessHasEnded(long id);
+
+} // namespace kvhost

@@ -1,0 +1,4 @@
+// On ELF systems a module's instance is the .res image it carries.
+#include "kvplatform/Resources.h"
+
+RSModuleId RSAddModule(RSModuleInstance module) { return RSAddImageModule(module); }

@@ -1,0 +1,102 @@
+#include "KorvanProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace e2e {
+
+struct KorvanProcess::Child {
+    pid_t pid = -1;
+    int exitStatus = -1;
+    int input = -1;
+
+    // waitpid for the child; once it has ended, its status is kept.
+    pid_t Reap(int options)
+    {
+        if (pid <= 0)
+            return -1;
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, options);
+        if (ended != 0) {
+            pid = -1;
+            exitStatus = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return ended;
+    }
+};
+
+KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::string& folder)
+    : child_(std::make_unique<Child>()), outputPath_(folder + "/korvan.out"), errorsPath_(folder + "/korvan.err")
+{
+    // A child that ends early must not end the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = {kKorvan};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    started_ = posix_spawn(&pid, kKorvan.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    if (started_)
+        child_->pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    child_->input = pipeEnds[1];
+}
+
+KorvanProcess::~KorvanProcess()
+{
+    if (child_->input >= 0)
+        close(child_->input);
+    if (child_->pid > 0) {
+        kill(child_->pid, SIGKILL);
+        waitpid(child_->pid, nullptr, 0);
+    }
+}
+
+bool KorvanProcess::Send(const std::string& text)
+{
+    size_t sent = 0;
+    while (child_->input >= 0 && sent < text.size()) {
+        const ssize_t n = write(child_->input, text.data() + sent, text.size() - sent);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return child_->input >= 0;
+}
+
+int KorvanProcess::Finish()
+{
+    if (child_->input >= 0) {
+        close(child_->input);
+        child_->input = -1;
+    }
+    child_->Reap(0);
+    return child_->exitStatus;
+}
+
+bool KorvanProcess::Running()
+{
+    return child_->Reap(WNOHANG) == 0;
+}
+
+} // namespace e2e

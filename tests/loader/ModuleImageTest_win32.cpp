@@ -1,0 +1,33 @@
+// The damaged PE images of the add-on file that the loader refuses (DamagedModule.h).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "DamagedModule.h"
+
+namespace {
+
+using namespace loadertest;
+
+IMAGE_NT_HEADERS32* Headers(Bytes& bytes)
+{
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, bytes.data(), sizeof dos);
+    return reinterpret_cast<IMAGE_NT_HEADERS32*>(bytes.data() + dos.e_lfanew);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, DamagedModule,
+    ::testing::Values(
+        Damage{"Empty", CutTo(0), "not a loadable module"},
+        Damage{"NoMark", [](Bytes& b) { b[0] = 'X'; }, "not a loadable module: it does not begin with the PE mark"},
+        Damage{"CutInTheHeader", CutTo(40), "truncated: 40 bytes, the DOS header alone takes 64"},
+        Damage{"CutBeforeTheSections", CutTo(600), "lies outside the file of 600 bytes"},
+        Damage{"CutAt100000", CutTo(100000), "lies outside the file of 100000 bytes"},
+        Damage{"OtherMachine", [](Bytes& b) { Headers(b)->FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64; },
+               "built for machine 34404"},
+        Damage{"NotADll", [](Bytes& b) { Headers(b)->FileHeader.Characteristics &= ~IMAGE_FILE_DLL; }, "not a DLL"}),
+    DamageName);
+
+} // namespace

@@ -1,0 +1,65 @@
+// What the file system under the tests can do, asked at run time, so that a test that
+// needs it is skipped, with the reason, where it cannot be done (Windows under Wine:
+// no links, no folders closed to new files, no quotes or "<" in file names, letter
+// case folded).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "kvplatform/IO.h"
+
+namespace kvtest {
+
+// Whether links can be made in `folder` (UTF-8).
+inline bool CanMakeLinks(const std::string& folder)
+{
+    const std::filesystem::path link = IO::PathFromUtf8(folder) / ".kvtest-link-probe";
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(IO::PathFromUtf8(folder), link, ec);
+    if (ec)
+        return false;
+    std::filesystem::remove(link, ec);
+    return true;
+}
+
+// Whether taking the write bits from a folder closes it to new files here.
+inline bool CanCloseFolders(const std::string& folder)
+{
+    const std::string probe = folder + "/.kvtest-closed-probe";
+    std::error_code ec;
+    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
+    if (ec || chmod(probe.c_str(), 0555) != 0)
+        return false;
+    const bool closed = !IO::IsFolderWriteable(IO::Location::FromPath(probe));
+    chmod(probe.c_str(), 0755);
+    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
+    return closed;
+}
+
+// Whether a file called `name` can be made in `folder`.
+inline bool CanNameAFile(const std::string& folder, const std::string& name)
+{
+    const std::filesystem::path file = IO::PathFromUtf8(folder) / IO::PathFromUtf8(name);
+    const bool made = static_cast<bool>(std::ofstream(file));
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return made;
+}
+
+// Whether names that differ only in letter case name one file in `folder`.
+inline bool FoldsLetterCase(const std::string& folder)
+{
+    const std::filesystem::path lower = IO::PathFromUtf8(folder) / ".kvtest-case-probe";
+    std::ofstream(lower).put('x');
+    std::error_code ec;
+    const bool folds = std::filesystem::exists(IO::PathFromUtf8(folder) / ".KVTEST-CASE-PROBE", ec);
+    std::filesystem::remove(lower, ec);
+    return folds;
+}
+
+} // namespace kvtest
