@@ -38,6 +38,7 @@
 #include "LibraryGenerator.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/services/Host.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/DG.h"
 
 namespace fs = std::filesystem;
@@ -531,6 +532,9 @@ int main(int argc, char** argv)
         const Options options = ParseOptions(argc, argv);
         const std::string loadBefore = LoadAverage();
         const int core = StayOnThisCore();
+        // As in a session without --debug: the add-on's debug lines (the generated
+        // library repeats file names on purpose) are made and dropped.
+        DBSetSink([](const char*, void*) {}, nullptr);
         const std::vector<SizeResult> results = RunAll(options);
         PrintMachine(options, loadBefore, core);
         PrintTable(results);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "FileSystemAbilities.h"
 #include "HostCalls.h"
 #include "korvan/sdk/FourCC.h"
 #include "TemplatePart.h"
@@ -251,6 +252,8 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
 // the library is the part the scan finds in the real folder.
 TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
 {
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
     namespace fs = std::filesystem;
     TestLibrary elsewhere;  // not a library folder
     const std::string foreign = elsewhere.Add(PartSpec("Fremd.qbm"));

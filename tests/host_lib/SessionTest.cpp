@@ -10,6 +10,7 @@
 #include "kvhost/part/TestHooks.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
+#include "kvplatform/IO.h"
 #include "kvplatform/UiDriver.h"
 
 namespace {
@@ -226,7 +227,8 @@ TEST_F(SessionTest, AtATerminalWhatAReloadRefusesFollowsTheEndedProgressLine)
 {
     session.ShowProgress();
     ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
-    std::filesystem::copy_file(library.PathOf("Leuchten/Stehlampe.qbm"), library.PathOf("Leuchten/Lampe \u2603.qbm"));
+    std::filesystem::copy_file(IO::PathFromUtf8(library.PathOf("Leuchten/Stehlampe.qbm")),
+                               IO::PathFromUtf8(library.PathOf("Leuchten/Lampe \u2603.qbm")));
     Run({"reload"});
     const std::string shown = out.str();
     EXPECT_NE(shown.find("; done, nothing modified\n  warning: refused " + library.PathOf("Leuchten/Lampe \u2603.qbm") +

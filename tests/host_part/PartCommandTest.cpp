@@ -5,6 +5,7 @@
 #include "TemplateBytes.h"
 #include "cli/Commands.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/IO.h"
 
 namespace kvhost {
 namespace {
@@ -14,6 +15,16 @@ struct Outcome {
     std::string out;
     std::string err;
 };
+
+// Where file names are UTF-16 (Windows), a name that is not UTF-8 reaches no command.
+bool ReachesACommand(const std::string& name)
+{
+    try {
+        return IO::Utf8FromPath(IO::PathFromUtf8(name)) == name;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 Outcome RunPart(std::vector<std::string> copies)
 {
@@ -106,7 +117,12 @@ TEST(PartCommand, HelpAndFaults)
         {{"build-folder", dir / "fehlt", dir / "out"}, 1, "fehlt: not a folder"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        if (!ReachesACommand(c.args.back()))
+            continue;
         const Outcome o = RunPart(c.args);
         EXPECT_EQ(o.status, c.status);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
