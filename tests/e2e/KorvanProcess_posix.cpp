@@ -62,12 +62,14 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
 
 KorvanProcess::~KorvanProcess()
 {
-    if (child_->input >= 0)
-        close(child_->input);
+    // Killed before its input ends: the end of input would let it end its session
+    // cleanly first, and a test of a killed session would test a clean one.
     if (child_->pid > 0) {
         kill(child_->pid, SIGKILL);
         waitpid(child_->pid, nullptr, 0);
     }
+    if (child_->input >= 0)
+        close(child_->input);
 }
 
 bool KorvanProcess::Send(const std::string& text)

@@ -97,11 +97,13 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
 
 KorvanProcess::~KorvanProcess()
 {
-    child_->CloseInput();
+    // Killed before its input ends: the end of input would let it end its session
+    // cleanly first, and a test of a killed session would test a clean one.
     if (child_->process != nullptr) {
         TerminateProcess(child_->process, 1);
         child_->Ended(INFINITE);
     }
+    child_->CloseInput();
 }
 
 bool KorvanProcess::Send(const std::string& text)
