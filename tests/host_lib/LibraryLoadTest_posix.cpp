@@ -2,13 +2,12 @@
 // names that differ only in letter case, folders closed by their permission bits.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "FolderRightsHold.h"
 #include "TestLibrary.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/services/Host.h"
@@ -83,31 +82,6 @@ TEST(LibraryLoadTest, NamesThatDifferOnlyInLetterCaseGetANoteNamingTheOneASearch
     host.ReloadLibrary(&notes);
     EXPECT_EQ(notes.size(), 3u) << "a reload says it again";
 }
-
-// Folder permissions hold for this thread while it lives, also for root: the
-// capabilities that pass over them are out of effect.
-class FolderRightsHold {
-public:
-    FolderRightsHold()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        reduced_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~FolderRightsHold()
-    {
-        if (reduced_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool reduced_ = false;
-};
 
 TEST(LibraryLoadTest, AFolderThatCannotBeReadIsNamedWithTheReasonAndTheOthersLoad)
 {

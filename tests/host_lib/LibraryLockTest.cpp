@@ -26,7 +26,7 @@ protected:
     kvtest::TestLibrary library, other;
     const std::string lockFile = library.PathOf(LibraryLocks::kFileName);
     std::string refusal;
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, unheld;
 };
 
 TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
@@ -36,50 +36,125 @@ TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
     fs::create_directory_symlink(library.Folder(), other.PathOf("Verweis"));
     LibraryLocks first;
     // The same folder twice, once through a link: one lock.
-    ASSERT_TRUE(first.Take({library.Folder(), other.PathOf("Verweis"), other.Folder()}, &refusal, &notes)) << refusal;
+    ASSERT_TRUE(first.Take({library.Folder(), other.PathOf("Verweis"), other.Folder()}, &refusal, &notes, &unheld)) << refusal;
     EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(unheld.empty());
     EXPECT_EQ(Contents(lockFile), std::to_string(getpid()) + "\n");
 
     LibraryLocks second;
-    EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes));
+    EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes, &unheld));
     EXPECT_EQ(refusal, "library folder '" + library.Folder() + "' is in use by another korvan session (process " +
                            std::to_string(getpid()) + "); end that session first (its lock: " + lockFile + ")");
     // A refused holder keeps nothing: the other folder is free again.
     LibraryLocks third;
-    EXPECT_FALSE(third.Take({other.Folder(), library.Folder()}, &refusal, &notes));
+    EXPECT_FALSE(third.Take({other.Folder(), library.Folder()}, &refusal, &notes, &unheld));
     EXPECT_TRUE(fs::exists(other.PathOf(LibraryLocks::kFileName))) << "still the first holder's";
 
     first.Release();
     EXPECT_FALSE(fs::exists(lockFile));
     EXPECT_FALSE(fs::exists(other.PathOf(LibraryLocks::kFileName)));
-    EXPECT_TRUE(second.Take({library.Folder()}, &refusal, &notes)) << refusal;
+    EXPECT_TRUE(second.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
 }
 
-TEST_F(LibraryLockTest, ALockFileOfAnEndedProcessIsTakenOverWithANote)
+// The note names the process a file left behind names only when that process has
+// ended: a running process of that id (or another session's id, elsewhere) is not the
+// one that held it.
+TEST_F(LibraryLockTest, ALockFileLeftBehindIsTakenOverWithANoteNamingItsProcessOnlyWhenThatHasEnded)
 {
-    std::ofstream(lockFile) << "2147483646\n";  // nobody holds its lock
-    LibraryLocks locks;
-    ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes)) << refusal;
-    EXPECT_EQ(notes, std::vector<std::string>{"library folder '" + library.Folder() +
-                                              "': took over the session lock of process 2147483646, which has ended"});
-    EXPECT_EQ(Contents(lockFile), std::to_string(getpid()) + "\n");
+    struct Case {
+        std::string contents;
+        std::string holder;
+    } cases[] = {
+        {"2147483646\n", "process 2147483646, which"},
+        {std::to_string(getpid()) + "\n", "a session that"},  // running, and not the holder
+        {"", "a session that"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(lockFile) << c.contents;  // nobody holds its lock
+        LibraryLocks locks;
+        notes.clear();
+        ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
+        EXPECT_EQ(notes, std::vector<std::string>{"library folder '" + library.Folder() +
+                                                  "': took over the session lock of " + c.holder + " has ended"})
+            << c.contents;
+        EXPECT_EQ(Contents(lockFile), std::to_string(getpid()) + "\n");
+        EXPECT_TRUE(unheld.empty());
+    }
 }
 
-TEST_F(LibraryLockTest, ALockFileThatIsALinkIsNotFollowed)
+// A place that takes no lock file gives a session that may not write, with the reason;
+// the link is not followed.
+TEST_F(LibraryLockTest, ALockPlaceThatIsALinkOrAFolderHoldsNoLockAndIsNamedAsUnheld)
 {
     const std::string target = other.PathOf("Wichtig.txt");
     std::ofstream(target) << "Inhalt";
+    const bool links = kvtest::CanMakeLinks(other.Folder());
+    for (const bool isLink : {true, false}) {
+        if (isLink && !links)
+            continue;  // this file system makes no links
+        if (isLink)
+            fs::create_symlink(target, lockFile);
+        else
+            fs::create_directory(lockFile);
+        LibraryLocks locks;
+        unheld.clear();
+        ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
+        EXPECT_TRUE(notes.empty());
+        ASSERT_EQ(unheld.size(), 1u);
+        EXPECT_EQ(unheld[0].rfind("library folder '" + library.Folder() + "': the session lock cannot be taken (" +
+                                      lockFile + ": ",
+                                  0),
+                  0u)
+            << unheld[0];
+        locks.Release();
+        EXPECT_EQ(Contents(target), "Inhalt");
+        EXPECT_TRUE(isLink ? fs::is_symlink(lockFile) : fs::is_directory(lockFile));
+        fs::remove(lockFile);
+    }
+}
+
+// A session on a folder inside one that a session holds, or above it, would rewrite
+// the same macros from a catalogue of its own: refused as on the same folder, in both
+// orders and by any spelling; folders side by side are no overlap.
+TEST_F(LibraryLockTest, AFolderInsideOrAboveAHeldOneIsRefusedAndOneBesideItIsNot)
+{
+    fs::create_directories(library.PathOf("Regale/Tief"));
+    fs::create_directories(library.PathOf("Leuchten"));
+    const std::string parentLock = lockFile, childLock = library.PathOf("Regale/" + std::string(LibraryLocks::kFileName));
+    struct Case {
+        std::string held, second;
+        std::string refusal;  // empty: the second is taken too
+    } cases[] = {
+        {library.Folder(), library.PathOf("Regale"),
+         "library folder '" + library.PathOf("Regale") + "' lies inside " + library.Folder() +
+             ", which is in use by another korvan session (process " + std::to_string(getpid()) +
+             "); end that session first (its lock: " + parentLock + ")"},
+        {library.PathOf("Regale"), library.Folder(),
+         "library folder '" + library.Folder() + "' holds " + library.PathOf("Regale") +
+             ", which is in use by another korvan session (process " + std::to_string(getpid()) +
+             "); end that session first (its lock: " + childLock + ")"},
+        {library.PathOf("Regale"), library.PathOf("Regale/./Tief/../Tief"), "lies inside"},
+        {library.PathOf("Regale/Tief"), library.Folder() + "/Regale/..", "holds"},
+        {library.PathOf("Regale"), library.PathOf("Leuchten"), ""},
+    };
+    for (const Case& c : cases) {
+        LibraryLocks first, second;
+        ASSERT_TRUE(first.Take({c.held}, &refusal, &notes, &unheld)) << refusal;
+        refusal.clear();
+        EXPECT_EQ(second.Take({c.second}, &refusal, &notes, &unheld), c.refusal.empty()) << c.second;
+        if (c.refusal.size() > 12)
+            EXPECT_EQ(refusal, c.refusal);
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        EXPECT_EQ(fs::exists(fs::path(c.second) / LibraryLocks::kFileName), c.refusal.empty()) << c.second;
+    }
     if (!kvtest::CanMakeLinks(other.Folder()))
-        GTEST_SKIP() << "this file system makes no links";
-    fs::create_symlink(target, lockFile);
-    LibraryLocks locks;
-    ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes)) << refusal;
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].rfind("library folder '" + library.Folder() + "': no session lock (" + lockFile + ": ", 0), 0u)
-        << notes[0];
-    locks.Release();
-    EXPECT_EQ(Contents(target), "Inhalt");
-    EXPECT_TRUE(fs::is_symlink(lockFile));
+        return;  // the same through a link needs links
+    fs::create_directory_symlink(library.PathOf("Regale"), other.PathOf("Verweis"));
+    LibraryLocks first, second;
+    ASSERT_TRUE(first.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
+    EXPECT_FALSE(second.Take({other.PathOf("Verweis/Tief")}, &refusal, &notes, &unheld));
+    EXPECT_NE(refusal.find("lies inside"), std::string::npos) << refusal;
 }
 
 } // namespace

@@ -39,11 +39,15 @@ std::string FolderFault(const std::string& folder)
 }
 
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
-                   std::vector<std::string>* problems)
+                   std::vector<std::string>* problems, std::vector<std::string>* unread)
 {
+    std::vector<std::string> unreadHere;
+    if (unread == nullptr)
+        unread = &unreadHere;
     const std::string fault = FolderFault(folder);
     if (!fault.empty()) {
         problems->push_back(PrintableName(folder) + ": " + fault);
+        unread->push_back(folder);
         return false;
     }
     std::vector<std::pair<std::string, std::string>> found;  // relative path, path
@@ -59,11 +63,13 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         fs::directory_iterator it(current, ec);
         if (ec) {
             problems->push_back(Unreadable(current, ec));
+            unread->push_back(IO::Utf8FromPath(current));
             continue;
         }
         for (fs::directory_iterator end; it != end; it.increment(ec)) {
             if (ec) {
                 problems->push_back(Unreadable(current, ec));
+                unread->push_back(IO::Utf8FromPath(current));
                 break;
             }
             const fs::directory_entry& entry = *it;

@@ -1,8 +1,10 @@
 // The session lock on Windows: the lock file opened for this process alone to write
-// (others may read it) while the session runs. A process that ends without removing it
+// (others may read it) while the session runs; a file it may not write, opened for
+// this process alone. A process that ends without removing it
 // leaves the file, whose holder the next session names as it takes it over.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "kvplatform/IO.h"
@@ -30,14 +32,36 @@ std::string HolderOf(const std::wstring& path)
     return std::string(text, digits);
 }
 
+bool HasEnded(const std::string& process)
+{
+    const unsigned long id = std::strtoul(process.c_str(), nullptr, 10);
+    HANDLE running = id == 0 ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
+    if (running == nullptr)
+        return GetLastError() != ERROR_ACCESS_DENIED;
+    const bool ended = WaitForSingleObject(running, 0) == WAIT_OBJECT_0;
+    CloseHandle(running);
+    return ended;
+}
+
+// Opened for this process alone to write; a file it may not write is opened for
+// reading with no sharing at all, which keeps every other session out as well.
+HANDLE OpenLockFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return file;
+}
+
 } // namespace
 
-Outcome Lock(const std::string& path, intptr_t* handle, std::string* holder, std::string* reason)
+Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason)
 {
     const std::wstring wide = IO::PathFromUtf8(path).wstring();
     const std::string left = HolderOf(wide);
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = OpenLockFile(wide);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION) {
@@ -47,15 +71,15 @@ Outcome Lock(const std::string& path, intptr_t* handle, std::string* holder, std
         *reason = SystemErrorText(code);
         return Outcome::NoLockFile;
     }
-    *holder = GetLastError() == ERROR_ALREADY_EXISTS ? left : std::string();
+    *leftBehind = GetLastError() == ERROR_ALREADY_EXISTS || GetFileSize(file, nullptr) != 0;
+    if (*leftBehind && !left.empty() && HasEnded(left))
+        *holder = left;
+    // The id over the old one first, then the rest cut off: on a full disk the old
+    // file's space still takes it. A lock whose file takes no id is held all the same.
     const std::string mine = std::to_string(GetCurrentProcessId()) + "\n";
     DWORD written = 0;
-    if (!SetEndOfFile(file) || !WriteFile(file, mine.data(), DWORD(mine.size()), &written, nullptr) ||
-        written != mine.size()) {
-        *reason = SystemErrorText(GetLastError());
-        CloseHandle(file);
-        return Outcome::NoLockFile;
-    }
+    if (WriteFile(file, mine.data(), DWORD(mine.size()), &written, nullptr) && written == mine.size())
+        SetEndOfFile(file);
     *handle = reinterpret_cast<intptr_t>(file);
     return Outcome::Taken;
 }
@@ -65,6 +89,26 @@ void Unlock(const std::string& path, intptr_t handle)
     // While it is open, so nobody takes the lock of a file that is going.
     DeleteFileW(IO::PathFromUtf8(path).wstring().c_str());
     CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+} // namespace kvhost::lock
+
+namespace kvhost::lock {
+
+bool IsHeld(const std::string& path, std::string* holder)
+{
+    // Refused while a holder has it open to write (or, opened for reading, to nobody).
+    const std::wstring wide = IO::PathFromUtf8(path).wstring();
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION)
+        return false;
+    *holder = HolderOf(wide);
+    return true;
 }
 
 } // namespace kvhost::lock

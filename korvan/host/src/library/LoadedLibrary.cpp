@@ -116,7 +116,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<int32_t>* 
                                std::vector<std::string>* problems)
 {
     std::vector<std::string> paths;
-    FindPartFiles(folder, &paths, problems);
+    FindPartFiles(folder, &paths, problems, &unread_);
     for (const std::string& path : paths) {
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.
@@ -164,6 +164,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
     std::vector<int32_t> loaded;
+    unread_.clear();
     for (const std::string& folder : folders_)
         LoadFolder(folder, &loaded, problems);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());

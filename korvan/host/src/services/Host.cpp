@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "kvhost/library/BuiltInParts.h"
+#include "kvhost/part/FileNames.h"
 #include "services/CallTable.h"
 
 namespace kvhost {
@@ -65,6 +66,19 @@ std::vector<std::string> Host::ReloadLibrary(std::vector<std::string>* notes)
     library_.Reload(&problems, notes);
     NotifyWholeLibrary();
     return problems;
+}
+
+std::string Host::WriteRefusal() const
+{
+    return writesRefused_.empty() ? NotReadWhole() : writesRefused_;
+}
+
+std::string Host::NotReadWhole() const
+{
+    const std::vector<std::string>& unread = library_.UnreadFolders();
+    if (unread.empty())
+        return std::string();
+    return "the library was not read whole ('" + PrintableName(unread.front()) + "' cannot be read)";
 }
 
 kvsdk::HostCallTable Host::CallTable() const

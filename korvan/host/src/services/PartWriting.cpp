@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "korvan/sdk/ResultCodes.h"
+#include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/WritePlace.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
@@ -59,6 +60,9 @@ int32_t RefuseWrite(Host& host, const std::string& message, int32_t code)
 
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index)
 {
+    const std::string refusal = host.WriteRefusal();
+    if (!refusal.empty())
+        return RefuseWrite(host, NormalPartPath(path) + ": " + refusal, kErrWriteFailed);
     WritePlace place;
     std::string error;
     if (!FindWritePlace(host.Library().Folders(), path, &place, &error))

@@ -18,9 +18,10 @@ bool IsWriteProtectedFile(const std::string& path);
 // Writes `file` at `path` (UTF-8) through a temporary file renamed into place, then
 // takes it into the library: the part loaded from that path keeps its index, else the
 // part is appended. Before returning, it sends the single-part notification for that
-// index. A part that is a link is written through to its target. Refuses a write
-// outside the library folders (links resolved), to a write-protected file, of a part
-// the host could not read back, and one the system refuses; a refused write leaves
+// index. A part that is a link is written through to its target. Refuses every write
+// while the host refuses writes (Host::WriteRefusal); refuses a write outside the
+// library folders (links resolved), to a write-protected file, of a part the host
+// could not read back, and one the system refuses; a refused write leaves
 // the old file as it was, creates no folder, and is noted in the journal.
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index);
 

@@ -79,13 +79,18 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
         return false;
     }
-    std::vector<std::string> lockNotes;
-    if (!locks_.Take(options.libraries, &error, &lockNotes)) {
+    std::vector<std::string> lockNotes, unheld;
+    if (!locks_.Take(options.libraries, &error, &lockNotes, &unheld)) {
         err_ << "korvan run: " << error << "\n";
         return false;
     }
     for (const std::string& note : lockNotes)
         err_ << "warning: " << note << "\n";
+    // Another session could write these folders unrefused: this one writes nothing.
+    for (const std::string& folder : unheld)
+        err_ << "warning: " << folder << "; this session writes nothing\n";
+    if (!unheld.empty())
+        host_.RefuseWrites(unheld.front());
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -107,6 +112,8 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         err_ << "warning: refused " << problem << "\n";
     for (const std::string& note : notes)
         err_ << "note: " << note << "\n";
+    if (!host_.NotReadWhole().empty())
+        err_ << "warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
     std::vector<EmbeddedFile> files;
     if (!addOn_->EmbeddedFiles(&files, &error))
         err_ << "warning: " << error << "\n";

@@ -158,6 +158,7 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
         scripted_->AddAnswer(rest);
     } else if (command == "reload") {
         std::vector<std::string> notes;
+        const bool wasWhole = host_.NotReadWhole().empty();
         const std::vector<std::string> problems = host_.ReloadLibrary(&notes);
         // The progress line of the refresh, still open, ends before the load's words.
         if (progress_)
@@ -166,6 +167,11 @@ Session::Outcome Session::Execute(const std::string& line, std::string* error)
             out_ << "  warning: refused " << problem << "\n";
         for (const std::string& note : notes)
             out_ << "  note: " << note << "\n";
+        if (!host_.NotReadWhole().empty())
+            out_ << "  warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
+        else if (!wasWhole)
+            out_ << "  note: the library was read whole"
+                 << (host_.WriteRefusal().empty() ? "; writes are allowed again" : "") << "\n";
         PrintEvents();
         out_ << "  library: " << PartCount(host_.Library()) << "\n";
     } else if (command == "list") {

@@ -13,11 +13,12 @@ std::string FolderFault(const std::string& folder);
 // The .qbm files under `folder` and all its subfolders, in the byte order of their
 // paths relative to `folder`, so that every machine loads them in the same order.
 // Subfolders that cannot be read are passed over, each with a message in `problems`
-// ("<folder>: the folder cannot be read (<reason>)"); false, with a message, when
-// `folder` itself is not a readable folder. Links to folders are not followed.
+// ("<folder>: the folder cannot be read (<reason>)") and its path in `unread`; false,
+// with a message (and `folder` in `unread`), when `folder` itself is not a readable
+// folder. Links to folders are not followed.
 // Temporary files that an interrupted write left beside a part file are removed on
 // the way.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
-                   std::vector<std::string>* problems);
+                   std::vector<std::string>* problems, std::vector<std::string>* unread = nullptr);
 
 } // namespace kvhost

@@ -1,6 +1,7 @@
 // A session's hold on its library folders: a lock file in each, so that a second
-// session on the same folder is refused instead of rewriting collection macros from a
-// catalogue that misses the parts the first one saves.
+// session on the same folder, or on one above or below it, is refused instead of
+// rewriting collection macros from a catalogue that misses the parts the first one
+// saves.
 //
 // The file ".korvan-session.lock" holds the process id of its session and carries the
 // system's file lock for as long as the session runs; the session removes it when it
@@ -22,10 +23,14 @@ public:
     LibraryLocks& operator=(const LibraryLocks&) = delete;
 
     // Takes the lock of every folder (a folder named twice, once). False, with the
-    // reason in `refusal` and no lock kept, when a live session holds one of them. A
-    // folder that takes no lock file (read-only) is used without one, with a line in
-    // `notes`, as is the takeover of a lock left by a process that has ended.
-    bool Take(const std::vector<std::string>& folders, std::string* refusal, std::vector<std::string>* notes);
+    // reason in `refusal` and no lock kept, when a live session holds one of them, or
+    // a folder above or below one of them (links resolved, another spelling of a path
+    // is the same folder). The takeover of a lock left by a process that has ended is
+    // noted in `notes`. A folder whose lock cannot be held at all (no lock file can be
+    // made there, or its place is a link or a folder) is named with the reason in
+    // `unheld`: such a session must not write.
+    bool Take(const std::vector<std::string>& folders, std::string* refusal, std::vector<std::string>* notes,
+              std::vector<std::string>* unheld);
     // Removes the lock files and releases the locks; once.
     void Release();
 

@@ -53,6 +53,9 @@ public:
     // built-in parts stay as they are. Messages and notes as for LoadFolders.
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
+    // The folders that the last load or reload could not read (files refused for what
+    // they hold are not counted): while there are any, the library was not read whole.
+    const std::vector<std::string>& UnreadFolders() const { return unread_; }
 
 private:
     struct Slot {
@@ -67,6 +70,7 @@ private:
     std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices
     LibraryIndexes indexes_;
     std::vector<std::string> folders_;
+    std::vector<std::string> unread_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
 };
 

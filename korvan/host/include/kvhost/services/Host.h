@@ -63,6 +63,18 @@ public:
     // Messages and notes as for LoadLibraryFolders.
     std::vector<std::string> ReloadLibrary(std::vector<std::string>* notes = nullptr);
 
+    // ---- whether library parts may be written ----
+    // Every write of a library part is refused, with `reason`, for the rest of the
+    // host's life (a session that cannot hold its lock).
+    void RefuseWrites(const std::string& reason) { writesRefused_ = reason; }
+    // Why no library part may be written now, empty when one may: the refusal above,
+    // or a library folder that the last load or reload could not read, since a macro
+    // rewritten from such a library would lose the calls of the parts it missed.
+    std::string WriteRefusal() const;
+    // The part of it that the library is to blame for, "the library was not read whole
+    // ('<folder>' cannot be read)", or empty.
+    std::string NotReadWhole() const;
+
     // ---- the plan and its selection ----
     Plan& GetPlan() { return plan_; }
 
@@ -101,6 +113,7 @@ private:
     kvsdk::MenuHandlerProc menuHandler_ = nullptr;
     int32_t menuListId_ = 0;
     bool wholeLibraryInWrites_ = false;
+    std::string writesRefused_;
     ServiceGate gate_;
     HostJournal journal_;
     PartTransaction transaction_;
