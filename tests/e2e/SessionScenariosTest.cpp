@@ -464,6 +464,36 @@ TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAnd
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
 
+// A session on a folder inside the one a running session holds, or above it, would
+// rewrite the shared macro from a catalogue of its own: it is refused at its start,
+// in either order, before it reads the library.
+TEST_F(SessionScenarios, ASessionOnAFolderInsideOrAboveARunningSessionsFolderIsRefused)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string otherWork = library.Work() + "/zweite";
+    std::filesystem::create_directory(otherWork);
+    const struct {
+        std::string first, second;
+    } cases[] = {
+        {library.Folder(), library.PathOf("Regale")},
+        {library.PathOf("Kuechen"), library.Folder()},
+    };
+    for (const auto& c : cases) {
+        e2e::KorvanProcess first({"run", "--addon", e2e::kAddOn, "--library", c.first, "--script", "-"},
+                                 library.Work());
+        ASSERT_TRUE(first.WaitForOutput("StartAddOn: ", 1)) << first.Errors();
+        const KorvanResult second = e2e::RunKorvan(
+            {"run", "--addon", e2e::kAddOn, "--library", c.second, "--script", "/dev/null"}, otherWork);
+        EXPECT_EQ(second.status, 1) << c.second;
+        EXPECT_EQ(second.errors.rfind("korvan run: library folder '" + c.second + "' ", 0), 0u) << second.errors;
+        EXPECT_NE(second.errors.find(", which is in use by another korvan session (process "), std::string::npos)
+            << second.errors;
+        EXPECT_EQ(second.output.find("StartAddOn"), std::string::npos) << second.output;
+        EXPECT_EQ(first.Finish(), 0) << first.Errors();
+    }
+}
+
 // What a script that does not fit its session gets: the line refused as it is read,
 // or the exit status 3 at the end with the reason; every status the command returns
 // is one its help lists.

@@ -90,6 +90,26 @@ TEST_F(SessionTest, ASaveOnAFullDiskPrintsTheFileAndTheSystemsReasonAndLeavesNoP
     EXPECT_FALSE(std::filesystem::exists(library.PathOf("Mein Regal.qbm")));
 }
 
+// Where no session lock can be held, another session could write the same folder:
+// this one runs, writes nothing and says so once, and a save is refused with that reason.
+TEST_F(SessionTest, ASessionThatCannotHoldItsLockWritesNothingAndSaysWhy)
+{
+    const std::string lockPlace = library.PathOf(kvhost::LibraryLocks::kFileName);
+    std::filesystem::create_directory(IO::PathFromUtf8(lockPlace));
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    const std::string unheld = "library folder '" + library.Folder() + "': the session lock cannot be taken (" +
+                               lockPlace + ": ";
+    EXPECT_EQ(err.str().rfind("warning: " + unheld, 0), 0u) << err.str();
+    EXPECT_NE(err.str().find("); this session writes nothing\n"), std::string::npos) << err.str();
+    Run({"select \"Seitenwand links\"", "answer select Regal-Container", "answer click Auswählen",
+         "answer name Mein Regal", "answer button 1", "menu"});
+    EXPECT_NE(out.str().find("  [host] 'SAVE' wrote nothing: " + library.PathOf("Mein Regal.qbm") + ": " + unheld),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(session.GetHost().Library().FindByFileName("Mein Regal.qbm"), 0);
+    EXPECT_FALSE(std::filesystem::exists(IO::PathFromUtf8(library.PathOf("Mein Regal.qbm"))));
+}
+
 TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
 {
     ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();

@@ -60,13 +60,14 @@ public:
     // The commands, one line each, for `help` and the usage text.
     static const char* CommandHelp();
 
+    // Said after the reason whenever a load misses a folder (Host::NotReadWhole).
+    static constexpr char kWritesNothingUntilWhole[] = "this session writes nothing until a reload reads it whole";
+
 private:
     void PrintEvents();
     // The debug output's sink for the length of the session (context: the session, or
     // null to drop it).
     static void ShowDebugLine(const char* text, void* session);
-    // Said after the reason whenever a load misses a folder (Host::NotReadWhole).
-    static constexpr char kWritesNothingUntilWhole[] = "this session writes nothing until a reload reads it whole";
     void PrintSelection();
     Outcome RunMenuCommand(std::string* error);
 

@@ -1,0 +1,85 @@
+// A session on a library with a folder closed by its permission bits.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FolderRightsHold.h"
+#include "TestLibrary.h"
+#include "kvhost/session/Session.h"
+#include "kvplatform/UiDriver.h"
+
+namespace {
+
+using kvhost::Session;
+
+const std::string kAddOn = std::string(MIRELO_BINARY_DIR) + "/mirelo/Mirelo.kvx";
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A refresh from a library that missed a folder would drop the calls of that folder's
+// components from their macro: no part is written while the last load missed one, at
+// the start or at a reload, and a reload that reads it whole opens the writes again.
+// A file refused for what it holds is no missing folder.
+TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
+{
+    if (!std::filesystem::exists(kAddOn))
+        GTEST_SKIP() << "the add-on module is not built: " << kAddOn;
+    kvtest::TestLibrary library;
+    library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
+    std::filesystem::create_directory(library.PathOf("Regale/Alt"));
+    std::filesystem::rename(library.PathOf("Regale/Regal Eiche.qbm"), library.PathOf("Regale/Alt/Regal Eiche.qbm"));
+    std::ofstream(library.PathOf("Leuchten/Kaputt.qbm")) << "kein Bibliotheksteil";
+    const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm"), closed = library.PathOf("Regale/Alt");
+    const std::string macroBefore = Contents(macro);
+    const std::string notWhole = "the library was not read whole ('" + closed + "' cannot be read)";
+
+    kvhost::RunOptions options;
+    options.addOn = kAddOn;
+    options.libraries = {library.Folder()};
+    options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
+    std::ostringstream out, err;
+    KV::ScriptedUiDriver answers;
+    Session session{out, err};
+    auto run = [&](const std::string& line) {
+        std::string error;
+        EXPECT_EQ(session.Execute(line, &error), Session::Outcome::Continue) << line << ": " << error;
+    };
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    {
+        kvtest::FolderRightsHold rights;
+        ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+        EXPECT_NE(err.str().find("warning: " + notWhole + "; " + Session::kWritesNothingUntilWhole + "\n"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_TRUE(Contents(macro) == macroBefore) << "rewritten from the library without the closed folder";
+        EXPECT_EQ(session.GetHost().WriteRefusal(), notWhole);
+    }
+    chmod(closed.c_str(), 0755);
+    run("reload");
+    EXPECT_NE(out.str().find("  note: the library was read whole; writes are allowed again\n"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(session.GetHost().WriteRefusal(), "");
+    const std::string macroWhole = Contents(macro);
+    EXPECT_NE(macroWhole.find("call \"Regal Eiche.qbm\""), std::string::npos) << "written from the whole library";
+
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    {
+        kvtest::FolderRightsHold rights;
+        run("reload");
+    }
+    chmod(closed.c_str(), 0755);
+    EXPECT_NE(out.str().find("  warning: " + notWhole + "; " + Session::kWritesNothingUntilWhole + "\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_TRUE(Contents(macro) == macroWhole) << "rewritten from the library without the closed folder";
+}
+
+} // namespace
