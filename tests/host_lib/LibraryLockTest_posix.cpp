@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,34 +17,64 @@ namespace {
 namespace fs = std::filesystem;
 using kvhost::LibraryLocks;
 
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A lock file this session may not write (another user's) is held through a
-// descriptor opened for reading, which refuses the next session as well; a folder that
-// takes no lock file gives a session that may not write, with the reason.
+// descriptor opened for reading, which refuses the next session as well, and is
+// replaced by one naming this process where the folder lets it; a folder that takes
+// no lock file gives a session that may not write, with the reason.
 TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFolderClosedToItIsNamedAsUnheld)
 {
-    kvtest::TestLibrary lockedFile, closedFolder;
-    const std::string lockFile = lockedFile.PathOf(LibraryLocks::kFileName);
-    std::ofstream(lockFile) << "2147483646\n";
-    ASSERT_EQ(chmod(lockFile.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(closedFolder.Folder().c_str(), 0555), 0);
-    std::string refusal;
-    std::vector<std::string> notes, unheld;
-    {
-        kvtest::FolderRightsHold rights;
-        LibraryLocks locks, second;
-        ASSERT_TRUE(locks.Take({lockedFile.Folder(), closedFolder.Folder()}, &refusal, &notes, &unheld)) << refusal;
-        EXPECT_FALSE(second.Take({lockedFile.Folder()}, &refusal, &notes, &unheld));
-        EXPECT_EQ(refusal, "library folder '" + lockedFile.Folder() +
-                               "' is in use by another korvan session (process 2147483646); end that session first "
-                               "(its lock: " + lockFile + ")");
+    const std::string mine = std::to_string(getpid());
+    struct Case {
+        const char* label;
+        bool lockFile;             // one left behind, closed to writing
+        mode_t folderMode;
+        std::string busyHolder;    // what the refusal of a second session names
+        std::string contents;      // of the lock file while it is held
+        bool unheld;
+    } cases[] = {
+        {"ReplacedInAnOpenFolder", true, 0755, " (process " + mine + ")", mine + "\n", false},
+        {"HeldForReadingInAClosedFolder", true, 0555, "", "2147483646\n", false},
+        {"NoneInAClosedFolder", false, 0555, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kvtest::TestLibrary library;
+        const std::string lockFile = library.PathOf(LibraryLocks::kFileName);
+        if (c.lockFile) {
+            std::ofstream(lockFile) << "2147483646\n";
+            ASSERT_EQ(chmod(lockFile.c_str(), 0444), 0);
+        }
+        ASSERT_EQ(chmod(library.Folder().c_str(), c.folderMode), 0);
+        std::string refusal;
+        std::vector<std::string> notes, unheld;
+        {
+            kvtest::FolderRightsHold rights;
+            LibraryLocks locks, second;
+            ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
+            EXPECT_EQ(Contents(lockFile), c.contents);
+            EXPECT_EQ(second.Take({library.Folder()}, &refusal, &notes, &unheld), c.unheld);
+            if (!c.unheld) {
+                EXPECT_EQ(refusal, "library folder '" + library.Folder() + "' is in use by another korvan session" +
+                                       c.busyHolder + "; end that session first (its lock: " + lockFile + ")");
+            }
+        }
+        chmod(library.Folder().c_str(), 0755);
+        EXPECT_EQ(notes, c.lockFile ? std::vector<std::string>{"library folder '" + library.Folder() +
+                                                               "': took over the session lock of process "
+                                                               "2147483646, which has ended"}
+                                    : std::vector<std::string>{});
+        EXPECT_EQ(unheld, c.unheld ? std::vector<std::string>(2, "library folder '" + library.Folder() +
+                                                                     "': the session lock cannot be taken (" +
+                                                                     lockFile + ": Permission denied)")
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(fs::exists(lockFile), c.folderMode == 0555 && c.lockFile) << "left only where it cannot go";
     }
-    chmod(closedFolder.Folder().c_str(), 0755);
-    EXPECT_EQ(notes, std::vector<std::string>{"library folder '" + lockedFile.Folder() +
-                                              "': took over the session lock of process 2147483646, which has ended"});
-    EXPECT_EQ(unheld, std::vector<std::string>{"library folder '" + closedFolder.Folder() +
-                                               "': the session lock cannot be taken (" +
-                                               closedFolder.PathOf(LibraryLocks::kFileName) + ": Permission denied)"});
-    EXPECT_FALSE(fs::exists(closedFolder.PathOf(LibraryLocks::kFileName)));
 }
 
 } // namespace

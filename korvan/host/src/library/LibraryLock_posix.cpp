@@ -58,47 +58,63 @@ int OpenLockFile(const std::string& path, bool* created)
 }
 
 // The id first, over the old one, then the rest cut off: on a full disk the old
-// file's block still takes it.
-void WriteProcessId(int fd)
+// file's block still takes it. False when the file does not take it.
+bool WriteProcessId(int fd)
 {
     const std::string mine = std::to_string(::getpid()) + "\n";
-    if (::pwrite(fd, mine.data(), mine.size(), 0) == ssize_t(mine.size()))
-        (void)::ftruncate(fd, off_t(mine.size()));
+    return ::pwrite(fd, mine.data(), mine.size(), 0) == ssize_t(mine.size()) &&
+           ::ftruncate(fd, off_t(mine.size())) == 0;
+}
+
+// The process a lock file names, when that process still runs: one that has ended
+// cannot hold the lock, so the file is not its holder's.
+std::string RunningHolderOf(int fd)
+{
+    const std::string named = HolderOf(fd);
+    return named.empty() || HasEnded(named) ? std::string() : named;
 }
 
 // A holder removes its file before it lets go of the lock, so a lock won on a file
-// that is no longer at `path` is tried again.
+// that is no longer at `path` is tried again. A lock won on a file that takes no
+// process id (another user's) is kept while that file is replaced by one of this
+// process's, where the folder lets it go, so that the next session names the holder.
 Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::string* holder, std::string* reason)
 {
+    int replaced = -1;  // the lock of the file being replaced, held meanwhile
     for (;;) {
         bool created = false;
         *fd = OpenLockFile(path, &created);
         struct stat info {};
+        Outcome outcome = Outcome::Taken;
         if (*fd < 0 || ::fstat(*fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             const int err = *fd < 0 ? errno : EINVAL;
             if (*fd >= 0)
                 ::close(*fd);
             *reason = std::strerror(err);
-            return Outcome::NoLockFile;
-        }
-        if (::flock(*fd, LOCK_EX | LOCK_NB) != 0) {
+            outcome = Outcome::NoLockFile;
+        } else if (::flock(*fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            *holder = HolderOf(*fd);
+            *holder = RunningHolderOf(*fd);
             ::close(*fd);
-            if (err == EWOULDBLOCK)
-                return Outcome::Busy;
             *reason = std::strerror(err);
-            return Outcome::NoLockFile;
-        }
-        if (SameFile(*fd, path)) {
+            outcome = err == EWOULDBLOCK ? Outcome::Busy : Outcome::NoLockFile;
+        } else if (!SameFile(*fd, path)) {
+            ::close(*fd);
+            continue;
+        } else if (replaced < 0) {
             *leftBehind = !created;
-            const std::string named = HolderOf(*fd);
-            if (!named.empty() && HasEnded(named))
-                *holder = named;
-            WriteProcessId(*fd);
-            return Outcome::Taken;
+            *holder = created ? std::string() : HolderOf(*fd);
+            if (!holder->empty() && !HasEnded(*holder))
+                holder->clear();
         }
-        ::close(*fd);
+        if (outcome == Outcome::Taken && !WriteProcessId(*fd) && replaced < 0 &&
+            (::fcntl(*fd, F_GETFL) & O_ACCMODE) == O_RDONLY && ::unlink(path.c_str()) == 0) {
+            replaced = *fd;
+            continue;
+        }
+        if (replaced >= 0)
+            ::close(replaced);
+        return outcome;
     }
 }
 
@@ -125,7 +141,7 @@ bool IsHeld(const std::string& path, std::string* holder)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (held)
-        *holder = HolderOf(fd);
+        *holder = RunningHolderOf(fd);
     ::close(fd);
     return held;
 }

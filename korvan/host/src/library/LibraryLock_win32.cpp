@@ -43,6 +43,13 @@ bool HasEnded(const std::string& process)
     return ended;
 }
 
+// The id a lock file names, when that process still runs: one that has ended cannot
+// hold the lock, so the file is not its holder's.
+std::string RunningHolder(const std::string& named)
+{
+    return named.empty() || HasEnded(named) ? std::string() : named;
+}
+
 // Opened for this process alone to write; a file it may not write is opened for
 // reading with no sharing at all, which keeps every other session out as well.
 HANDLE OpenLockFile(const std::wstring& path)
@@ -65,7 +72,7 @@ Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::s
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION) {
-            *holder = left;
+            *holder = RunningHolder(left);
             return Outcome::Busy;
         }
         *reason = SystemErrorText(code);
@@ -91,10 +98,6 @@ void Unlock(const std::string& path, intptr_t handle)
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-} // namespace kvhost::lock
-
-namespace kvhost::lock {
-
 bool IsHeld(const std::string& path, std::string* holder)
 {
     // Refused while a holder has it open to write (or, opened for reading, to nobody).
@@ -107,7 +110,7 @@ bool IsHeld(const std::string& path, std::string* holder)
     }
     if (GetLastError() != ERROR_SHARING_VIOLATION)
         return false;
-    *holder = HolderOf(wide);
+    *holder = RunningHolder(HolderOf(wide));
     return true;
 }
 
