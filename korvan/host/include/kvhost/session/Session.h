@@ -42,7 +42,9 @@ public:
     // `answering` answers the add-on's questions; `scripted` is it when the answers
     // come from a script. False, with a message naming the file and the problem on
     // the error stream, when the add-on, a library folder or the plan cannot be used,
-    // or another session holds a library folder (LibraryLocks).
+    // or another session holds a library folder, one inside it or one above it
+    // (LibraryLocks). A session that cannot hold a folder's lock runs with every write
+    // refused (Host::RefuseWrites), and says so on the error stream.
     bool Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted);
 
     enum class Outcome { Continue, Quit, Failed };
