@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileContents.h"
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
 #include "FileSystemAbilities.h"
@@ -14,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvhost::LibraryLocks;
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class LibraryLockTest : public testing::Test {
 protected:
@@ -39,7 +34,7 @@ TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
     ASSERT_TRUE(first.Take({library.Folder(), other.PathOf("Verweis"), other.Folder()}, &refusal, &notes, &unheld)) << refusal;
     EXPECT_TRUE(notes.empty());
     EXPECT_TRUE(unheld.empty());
-    EXPECT_EQ(Contents(lockFile), std::to_string(getpid()) + "\n");
+    EXPECT_EQ(kvtest::FileContents(lockFile), std::to_string(getpid()) + "\n");
 
     LibraryLocks second;
     EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes, &unheld));
@@ -77,7 +72,7 @@ TEST_F(LibraryLockTest, ALockFileLeftBehindIsTakenOverWithANoteNamingItsProcessO
         EXPECT_EQ(notes, std::vector<std::string>{"library folder '" + library.Folder() +
                                                   "': took over the session lock of " + c.holder + " has ended"})
             << c.contents;
-        EXPECT_EQ(Contents(lockFile), std::to_string(getpid()) + "\n");
+        EXPECT_EQ(kvtest::FileContents(lockFile), std::to_string(getpid()) + "\n");
         EXPECT_TRUE(unheld.empty());
     }
 }
@@ -107,7 +102,7 @@ TEST_F(LibraryLockTest, ALockPlaceThatIsALinkOrAFolderHoldsNoLockAndIsNamedAsUnh
                   0u)
             << unheld[0];
         locks.Release();
-        EXPECT_EQ(Contents(target), "Inhalt");
+        EXPECT_EQ(kvtest::FileContents(target), "Inhalt");
         EXPECT_TRUE(isLink ? fs::is_symlink(lockFile) : fs::is_directory(lockFile));
         fs::remove(lockFile);
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "FolderRightsHold.h"
+#include "FileContents.h"
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvhost::LibraryLocks;
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A lock file this session may not write (another user's) is held through a
 // descriptor opened for reading, which refuses the next session as well, and is
@@ -57,7 +52,7 @@ TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFold
             kvtest::FolderRightsHold rights;
             LibraryLocks locks, second;
             ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
-            EXPECT_EQ(Contents(lockFile), c.contents);
+            EXPECT_EQ(kvtest::FileContents(lockFile), c.contents);
             EXPECT_EQ(second.Take({library.Folder()}, &refusal, &notes, &unheld), c.unheld);
             if (!c.unheld) {
                 EXPECT_EQ(refusal, "library folder '" + library.Folder() + "' is in use by another korvan session" +

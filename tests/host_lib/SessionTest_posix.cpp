@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "FolderRightsHold.h"
+#include "FileContents.h"
 #include "TestLibrary.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
@@ -17,12 +18,6 @@ namespace {
 using kvhost::Session;
 
 const std::string kAddOn = std::string(MIRELO_BINARY_DIR) + "/mirelo/Mirelo.kvx";
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A refresh from a library that missed a folder would drop the calls of that folder's
 // components from their macro: no part is written while the last load missed one, at
@@ -38,7 +33,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     std::filesystem::rename(library.PathOf("Regale/Regal Eiche.qbm"), library.PathOf("Regale/Alt/Regal Eiche.qbm"));
     std::ofstream(library.PathOf("Leuchten/Kaputt.qbm")) << "kein Bibliotheksteil";
     const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm"), closed = library.PathOf("Regale/Alt");
-    const std::string macroBefore = Contents(macro);
+    const std::string macroBefore = kvtest::FileContents(macro);
     const std::string notWhole = "the library was not read whole ('" + closed + "' cannot be read)";
 
     kvhost::RunOptions options;
@@ -59,7 +54,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
         EXPECT_NE(err.str().find("warning: " + notWhole + "; " + Session::kWritesNothingUntilWhole + "\n"),
                   std::string::npos)
             << err.str();
-        EXPECT_TRUE(Contents(macro) == macroBefore) << "rewritten from the library without the closed folder";
+        EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten from the library without the closed folder";
         EXPECT_EQ(session.GetHost().WriteRefusal(), notWhole);
     }
     chmod(closed.c_str(), 0755);
@@ -67,7 +62,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     EXPECT_NE(out.str().find("  note: the library was read whole; writes are allowed again\n"), std::string::npos)
         << out.str();
     EXPECT_EQ(session.GetHost().WriteRefusal(), "");
-    const std::string macroWhole = Contents(macro);
+    const std::string macroWhole = kvtest::FileContents(macro);
     EXPECT_NE(macroWhole.find("call \"Regal Eiche.qbm\""), std::string::npos) << "written from the whole library";
 
     ASSERT_EQ(chmod(closed.c_str(), 0), 0);
@@ -79,7 +74,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     EXPECT_NE(out.str().find("  warning: " + notWhole + "; " + Session::kWritesNothingUntilWhole + "\n"),
               std::string::npos)
         << out.str();
-    EXPECT_TRUE(Contents(macro) == macroWhole) << "rewritten from the library without the closed folder";
+    EXPECT_TRUE(kvtest::FileContents(macro) == macroWhole) << "rewritten from the library without the closed folder";
 }
 
 } // namespace

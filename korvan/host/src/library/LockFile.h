@@ -12,18 +12,18 @@ enum class Outcome { Taken, Busy, NoLockFile };
 // Opens and locks the lock file at `path` and writes this process's id into it. A
 // lock file this process may not write is locked through a descriptor opened for
 // reading, which every session honours as well; a lock that is held but whose file
-// takes no process id (a full disk) is held all the same. Busy, with the holder's
-// process id when it names one, while another process holds it. On Taken, `leftBehind`
-// tells whether the file was there already (a session that ended without removing it),
-// and `holder` names the process that file names, when that process has ended (a
-// running process of that id is not the one that held it). NoLockFile, with the
-// reason, when no lock can be held at `path` at all.
+// takes no process id (a full disk) is held all the same. Busy while another process
+// holds it, with the process id its file names when that process runs. On Taken,
+// `leftBehind` tells whether the file was there already (a session that ended without
+// removing it), and `holder` names the process that file names, when that process
+// has ended (a running process of that id is not the one that held it). NoLockFile,
+// with the reason, when no lock can be held at `path` at all.
 Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason);
 // Removes the lock file and lets go of the lock.
 void Unlock(const std::string& path, intptr_t handle);
 
 // Whether a session holds the lock file at `path` (false when there is none), with
-// the holder's process id in `holder` when the file names one.
+// the process id its file names in `holder` when that process runs.
 bool IsHeld(const std::string& path, std::string* holder);
 
 } // namespace kvhost::lock
