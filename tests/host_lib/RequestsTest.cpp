@@ -249,7 +249,7 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
 
 // Links are resolved as a write resolves them: a name whose real place lies outside the
 // library folders leaves the library, as ".." does; one through a link to a folder of
-// the library is the part the scan finds in the real folder.
+// the library, or a link to a part of it, is the part the scan finds at the real file.
 TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
 {
     if (!kvtest::CanMakeLinks(library.Folder()))
@@ -274,9 +274,10 @@ TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
         {{"name Fremd", "button 1", "cancel"}, nullptr, outside.c_str()},
         {{"name Verweis/Brett"}, "Echt/Brett.qbm", nullptr},
         {{"name Verweis/Neu/Brett"}, "Echt/Neu/Brett.qbm", nullptr},
-        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Verweis/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
-        // A part that is a link to a part of the library keeps its own name.
-        {{"name Eigen", "button Ja"}, "Eigen.qbm", "Eigen.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Echt/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        // A name that is a link to a part of the library is that part: the question and
+        // the location name the real file, which the rules that protect a part compare.
+        {{"name Eigen", "button Ja"}, "Echt/Regal.qbm", "Echt/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.front());
