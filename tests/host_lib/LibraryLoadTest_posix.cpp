@@ -56,6 +56,41 @@ TEST(LibraryLoadTest, AFileWhoseNameTheLibraryCannotHoldIsRefusedWithItsName)
         EXPECT_EQ(host.Library().FindByFileName(unheld), 0) << unheld;
 }
 
+// A folder whose name the library cannot hold would list its parts under another
+// folder's name ("Ordner?"): it is refused as such a file is, named once with the fault,
+// and the parts in it and below it do not load.
+TEST(LibraryLoadTest, AFolderWhoseNameTheLibraryCannotHoldIsRefusedWithItsName)
+{
+    struct Case {
+        const char* folder;  // the bytes of the name on the disk
+        const char* shown;
+        const char* fault;
+    } cases[] = {
+        {"Ordner\xE4", "Ordner\\xE4", "is not valid UTF-8"},
+        {"Ordner \xCE\xA9", "Ordner \xCE\xA9", "holds characters that Windows-1252 cannot hold"},
+        {"Ordner\x1B[31m", "Ordner\\x1B[31m", "holds a character a file name cannot have"},
+        {"Gut/Tief\xE4", "Gut/Tief\\xE4", "is not valid UTF-8"},
+    };
+    TestLibrary library;
+    library.Add(PartSpec("Gut/Regal.qbm"));
+    for (const Case& c : cases) {
+        library.Add(PartSpec(std::string(c.folder) + "/Kiste.qbm"));
+        library.Add(PartSpec(std::string(c.folder) + "/Unten/Brett.qbm"));
+    }
+
+    Host host;
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(library.Folder() + "/" + c.shown + ": the folder name " + c.fault);
+    std::vector<std::string> problems = host.LoadLibraryFolders({library.Folder()});
+    std::sort(problems.begin(), problems.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(problems, expected);
+    EXPECT_EQ(host.Library().Count(), 2) << "the generic object and Gut/Regal.qbm";
+    EXPECT_EQ(host.Library().FindByFileName("Kiste.qbm"), 0);
+    EXPECT_EQ(host.Library().FindByFileName("Brett.qbm"), 0);
+}
+
 TEST(LibraryLoadTest, NamesThatDifferOnlyInLetterCaseGetANoteNamingTheOneASearchFinds)
 {
     TestLibrary first, second;

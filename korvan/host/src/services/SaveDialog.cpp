@@ -149,9 +149,10 @@ bool ConfirmReplace(KV::UiDriver& driver, const std::string& shown)
     return driver.ShowAlert(alert) == 1;
 }
 
-// `relative` (Windows-1252) with each folder that exists under `folder` in another
-// letter case spelled as it exists, so that a save goes into that folder and makes no
-// second one beside it. Where several differ only in case, the first by byte wins.
+// `relative` (Windows-1252) with each folder that exists under `folder` spelled as it
+// exists, in whatever letter case it was typed, so that a save goes into that folder
+// and makes no second one beside it, and its location is that of the parts in it.
+// The folder in the very case typed comes first, then the first by byte.
 std::string ExistingFolderCase(const std::filesystem::path& folder, const std::string& relative)
 {
     namespace fs = std::filesystem;
@@ -160,18 +161,18 @@ std::string ExistingFolderCase(const std::filesystem::path& folder, const std::s
     size_t start = 0;
     for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
         std::string step = relative.substr(start, slash - start);
+        std::string match;
         std::error_code ec;
-        if (!fs::is_directory(current / IO::PathFromUtf8(CHCp1252ToUtf8(step)), ec)) {
-            std::string match;
-            for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
-                std::string name;
-                if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) == NameFault::None &&
-                    EqualIgnoringCase(name, step) && it->is_directory(ec) && (match.empty() || name < match))
-                    match = name;
-            }
-            if (!match.empty())
-                step = match;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name;
+            if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) != NameFault::None ||
+                !EqualIgnoringCase(name, step) || !it->is_directory(ec) || (!match.empty() && match == step))
+                continue;
+            if (match.empty() || name == step || name < match)
+                match = name;
         }
+        if (!match.empty())
+            step = match;
         spelled += step + "/";
         current /= IO::PathFromUtf8(CHCp1252ToUtf8(step));
         start = slash + 1;
