@@ -161,10 +161,10 @@ TEST(LibraryLoadTest, EachRealFileLoadsOnceUnderItsOwnPathAndEachLinkToItGetsANo
     Host host;
     std::vector<std::string> notes;
     EXPECT_TRUE(host.LoadLibraryFolders({library.Folder()}, &notes).empty());
-    const std::string once = ", loaded once, as that part";
+    const std::string once = "; the part loads once, under that path";
     const std::vector<std::string> expected = {
         library.PathOf("A-Sammlung.qbm") + ": a link to " + macro + once,
-        library.PathOf("Fremd-2.qbm") + ": a link to the same file as " + library.PathOf("Fremd-1.qbm") + once,
+        library.PathOf("Fremd-2.qbm") + ": the same file as " + library.PathOf("Fremd-1.qbm") + once,
         library.PathOf("Kisten/B-Sammlung.qbm") + ": a link to " + macro + once,
         library.PathOf("Kisten/Zz-Kiste.qbm") + ": a link to " + type + once,
     };

@@ -1,7 +1,6 @@
 #include "kvhost/library/LoadedLibrary.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <unordered_set>
 
 #include "kvplatform/Texts.h"
@@ -9,11 +8,9 @@
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
-#include "kvplatform/IO.h"
+#include "library/OnePartPerFile.h"
 
 namespace kvhost {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,34 +29,6 @@ std::string Shown(const LibraryPart& part)
 bool SameIndexKeys(const LibraryPart& a, const LibraryPart& b)
 {
     return a.fileName == b.fileName && a.Identity() == b.Identity() && a.Parent() == b.Parent();
-}
-
-// Appends the files of `found` (under `folder`) to `paths`, except those in a folder
-// whose name the library cannot hold: its parts would be listed under another folder's
-// name. Each such folder is named once in `problems`.
-void KeepFilesOfHeldFolders(const std::string& folder, const std::vector<std::string>& found,
-                            std::vector<std::string>* paths, std::vector<std::string>* problems)
-{
-    const fs::path root = IO::PathFromUtf8(folder);
-    std::unordered_set<std::string> refused;
-    for (const std::string& path : found) {
-        fs::path step = root;
-        bool held = true;
-        for (const fs::path& name : IO::PathFromUtf8(path).lexically_relative(root).parent_path()) {
-            step /= name;
-            std::string cp1252;
-            const NameFault fault = LibraryNameFault(IO::Utf8FromPath(name), &cp1252);
-            if (fault == NameFault::None)
-                continue;
-            held = false;
-            const std::string shown = PrintableName(IO::Utf8FromPath(step));
-            if (refused.insert(shown).second)
-                problems->push_back(shown + ": the folder name " + NameFaultText(fault));
-            break;
-        }
-        if (held)
-            paths->push_back(path);
-    }
 }
 
 } // namespace
@@ -145,70 +114,30 @@ void LoadedLibrary::Empty(int32_t index)
     slot.loaded = false;
 }
 
-void LoadedLibrary::LoadFiles(const std::vector<std::string>& folders, std::vector<int32_t>* loaded,
-                              std::vector<std::string>* problems, std::vector<std::string>* notes)
+void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
+                               std::vector<std::string>* problems)
 {
     std::vector<std::string> paths;
-    for (const std::string& folder : folders) {
-        std::vector<std::string> found;
-        FindPartFiles(folder, &found, problems);
-        KeepFilesOfHeldFolders(folder, found, &paths, problems);
-    }
-    // Each real file is one part, however many links or library folders reach it: the
-    // library holds it under its own path, where the scan finds it, and passes over the
-    // other names with a note. A file that only links reach loads under the first.
-    const LibraryPlaces places(folders_);
-    const bool overlap = places.Overlap();
-    std::unordered_set<std::string> scanned;  // in the library's form, filled when first asked
-    const auto wasScanned = [&](const std::string& libraryPath) {
-        if (scanned.empty())
-            for (const std::string& path : paths)
-                scanned.insert(NormalPartPath(path));
-        return scanned.count(libraryPath) != 0;
-    };
-    std::unordered_map<std::string, std::string> firstLink;  // real file, the link it loaded under
+    FindPartFiles(folder, &paths, problems);
     for (const std::string& path : paths) {
-        std::error_code ec;
-        const fs::path systemPath = IO::PathFromUtf8(path);
-        const bool link = fs::is_symlink(fs::symlink_status(systemPath, ec));
-        if (link || overlap) {
-            const std::string own = places.LibraryPathOf(path);
-            if (own != NormalPartPath(path) && (wasScanned(own) || FindByPath(own) != 0)) {
-                if (notes)
-                    notes->push_back(PrintableName(path) + (link ? ": a link to " : ": the same file as ") +
-                                     PrintableName(own) + ", loaded once, as that part");
-                continue;
-            }
-            const fs::path real = fs::weakly_canonical(systemPath, ec);
-            const auto first = firstLink.emplace(ec ? path : IO::Utf8FromPath(real), path);
-            if (!first.second) {
-                if (notes)
-                    notes->push_back(PrintableName(path) + (link ? ": a link to the same file as " : ": the same file as ") +
-                                     PrintableName(first.first->second) + ", loaded once, as that part");
-                continue;
-            }
+        if (!parts->Admits(folder, path, problems))
+            continue;
+        LibraryPart part;
+        // A name the library cannot hold would be shown and called under another one.
+        const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
+        if (nameFault != NameFault::None) {
+            problems->push_back(PrintableName(path) + ": the file name " + NameFaultText(nameFault));
+            continue;
         }
-        LoadFile(path, loaded, problems);
+        std::string error;
+        if (!ReadLibPartFileAt(path, &part.file, &error)) {
+            problems->push_back(error);
+            continue;
+        }
+        part.origin = LibraryPart::Origin::File;
+        part.path = path;
+        loaded->push_back(Put(std::move(part)));
     }
-}
-
-void LoadedLibrary::LoadFile(const std::string& path, std::vector<int32_t>* loaded, std::vector<std::string>* problems)
-{
-    LibraryPart part;
-    // A name the library cannot hold would be shown and called under another one.
-    const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
-    if (nameFault != NameFault::None) {
-        problems->push_back(PrintableName(path) + ": the file name " + NameFaultText(nameFault));
-        return;
-    }
-    std::string error;
-    if (!ReadLibPartFileAt(path, &part.file, &error)) {
-        problems->push_back(error);
-        return;
-    }
-    part.origin = LibraryPart::Origin::File;
-    part.path = path;
-    loaded->push_back(Put(std::move(part)));
 }
 
 void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
@@ -240,15 +169,19 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
         folders_.push_back(folder);
         added.push_back(folder);
     }
+    OnePartPerFile parts(folders_, notes);
     std::vector<int32_t> loaded;
-    LoadFiles(added, &loaded, problems, notes);
+    for (const std::string& folder : added)
+        LoadFolder(folder, &parts, &loaded, problems);
     NoteCaseTwins(loaded, notes);
 }
 
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
+    OnePartPerFile parts(folders_, notes);
     std::vector<int32_t> loaded;
-    LoadFiles(folders_, &loaded, problems, notes);
+    for (const std::string& folder : folders_)
+        LoadFolder(folder, &parts, &loaded, problems);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());
     for (Slot& slot : slots_) {
         if (slot.loaded && slot.part.origin == LibraryPart::Origin::File && !seen.count(slot.part.index))

@@ -93,6 +93,7 @@ bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, s
     }
     place->libraryPath = spelled(*holder, realFolder, lexical.filename());
     place->filePath = place->libraryPath;
+    fs::path realFileFolder = realFolder;
 
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(IO::PathFromUtf8(place->libraryPath), ec))) {
@@ -106,10 +107,10 @@ bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, s
         place->filePath = IO::Utf8FromPath(target);
         place->libraryPath = spelled(*targetHolder, target.parent_path(), target.filename());
         holder = targetHolder;
+        realFileFolder = target.parent_path();
     }
     fs::path folder;
-    const fs::path placeFolder = IO::PathFromUtf8(place->filePath).parent_path();
-    const NameFault fault = FolderNameFault(holder->real, RealLocation(placeFolder), &folder);
+    const NameFault fault = FolderNameFault(holder->real, realFileFolder, &folder);
     if (fault != NameFault::None) {
         *error = place->libraryPath + ": the folder name " + PrintableName(IO::Utf8FromPath(folder.filename())) +
                  " " + NameFaultText(fault);
