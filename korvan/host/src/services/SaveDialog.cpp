@@ -163,12 +163,12 @@ std::string ExistingFolderCase(const std::filesystem::path& folder, const std::s
         std::string step = relative.substr(start, slash - start);
         std::string match;
         std::error_code ec;
-        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end && match != step; it.increment(ec)) {
             std::string name;
-            if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) != NameFault::None ||
-                !EqualIgnoringCase(name, step) || !it->is_directory(ec) || (!match.empty() && match == step))
-                continue;
-            if (match.empty() || name == step || name < match)
+            std::error_code kindUnknown;
+            if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) == NameFault::None &&
+                EqualIgnoringCase(name, step) && it->is_directory(kindUnknown) &&
+                (match.empty() || name == step || name < match))
                 match = name;
         }
         if (!match.empty())
