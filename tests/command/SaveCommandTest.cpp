@@ -416,6 +416,38 @@ TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
     }
 }
 
+// A link to a collection macro or a container type is that part, not a second one: the
+// type is listed once, and a component saved under a link's name is refused as one
+// saved under the part's own name, after the host's question names the real file.
+TEST_F(SaveCommand, ALinkToAPartTheAddOnNeedsIsThatPart)
+{
+    if (!kvtest::CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    AddShelfType();
+    std::filesystem::create_symlink(shelfMacroPath, library.PathOf("A-Sammlung.qbm"));  // sorts before the type
+    std::filesystem::create_symlink(library.PathOf("Regal-Typ.qbm"), library.PathOf("Zz-Typ.qbm"));
+    Start();
+    const FolderState before = Files();
+    struct Case {
+        const char* name;
+        const char* real;
+    } cases[] = {{"A-Sammlung", "Regal-Sammlung.qbm"}, {"Zz-Typ", "Regal-Typ.qbm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearEvents();
+        Menu({"click Ausw\xC3\xA4hlen", std::string("name ") + c.name, "button Ja", "button 1", "cancel"});
+        ASSERT_FALSE(ui.Events().empty());
+        ASSERT_EQ(ui.Events()[0].kind, KV::UiEvent::Dialog);
+        EXPECT_EQ(ui.Events()[0].dialog.items[3].entries, std::vector<std::string>{"Regal-Typ"});
+        const auto alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 2u);  // the host's question, then the add-on's warning
+        EXPECT_EQ(alerts[0].largeText, std::optional<std::string>(std::string(c.real) +
+                                                                  " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
+        EXPECT_EQ(alerts[1].buttons, std::vector<std::string>{"Anderen Namen w\xE4hlen"});
+        EXPECT_TRUE(Files() == before) << "a part the add-on needs was written";
+    }
+}
+
 // What makes the collection macro read-only: its own file, or its folder, in which
 // the host can make no temporary file to replace it.
 struct ReadOnlyPlace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FileSystemAbilities.h"
 #include "HostCalls.h"
 #include "TemplatePart.h"
 #include "TestLibrary.h"
@@ -137,6 +138,77 @@ TEST(LibraryLoadTest, AReloadKeepsTheIndicesOfExistingPartsAndAppendsNewOnes)
     host.ReloadLibrary();
     EXPECT_EQ(host.Library().FindByFileName("b.qbm"), b);
     EXPECT_EQ(host.Library().Count(), count + 1);
+}
+
+// A link to a part is no second part: the part loads once, under its own file's path,
+// at the index its own path gives it, however the links sort; the link gets a note. A
+// file that only links reach loads once, under the first of them.
+TEST(LibraryLoadTest, EachRealFileLoadsOnceUnderItsOwnPathAndEachLinkToItGetsANote)
+{
+    TestLibrary library, elsewhere;
+    if (!CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    namespace fs = std::filesystem;
+    const std::string macro = library.Add(PartSpec("Makros/Regal-Sammlung.qbm"));
+    const std::string type = library.Add(PartSpec("Kisten/Kiste.qbm"));
+    const std::string foreign = elsewhere.Add(PartSpec("Fremd.qbm"));
+    fs::create_symlink(macro, library.PathOf("A-Sammlung.qbm"));  // sorts before its target
+    fs::create_symlink(type, library.PathOf("Kisten/Zz-Kiste.qbm"));
+    fs::create_symlink(library.PathOf("A-Sammlung.qbm"), library.PathOf("Kisten/B-Sammlung.qbm"));  // a link to a link
+    fs::create_symlink(foreign, library.PathOf("Fremd-1.qbm"));
+    fs::create_symlink(foreign, library.PathOf("Fremd-2.qbm"));
+
+    Host host;
+    std::vector<std::string> notes;
+    EXPECT_TRUE(host.LoadLibraryFolders({library.Folder()}, &notes).empty());
+    const std::string once = "; the part loads once, under that path";
+    const std::vector<std::string> expected = {
+        library.PathOf("A-Sammlung.qbm") + ": a link to " + macro + once,
+        library.PathOf("Fremd-2.qbm") + ": the same file as " + library.PathOf("Fremd-1.qbm") + once,
+        library.PathOf("Kisten/B-Sammlung.qbm") + ": a link to " + macro + once,
+        library.PathOf("Kisten/Zz-Kiste.qbm") + ": a link to " + type + once,
+    };
+    EXPECT_EQ(notes, expected);
+    // The generic object, then by relative path: Fremd-1, Kisten/Kiste, Makros/Regal-Sammlung.
+    ASSERT_EQ(host.Library().Count(), 4);
+    EXPECT_EQ(FileNameAt(host, 2), "Fremd-1.qbm");
+    EXPECT_EQ(FileNameAt(host, 3), "Kiste.qbm");
+    EXPECT_EQ(FileNameAt(host, 4), "Regal-Sammlung.qbm");
+    EXPECT_EQ(host.Library().Get(4)->path, macro);
+    for (const char* link : {"A-Sammlung.qbm", "B-Sammlung.qbm", "Zz-Kiste.qbm", "Fremd-2.qbm"})
+        EXPECT_EQ(host.Library().FindByFileName(link), 0) << link;
+
+    notes.clear();
+    EXPECT_TRUE(host.ReloadLibrary(&notes).empty());
+    EXPECT_EQ(notes, expected) << "a reload says it again";
+    EXPECT_EQ(host.Library().Count(), 4);
+    EXPECT_EQ(host.Library().FindByFileName("Regal-Sammlung.qbm"), 4);
+}
+
+// A library folder given again, by a link or another spelling of its path, is the same
+// folder: its parts load once, from the first, and the others get a note.
+TEST(LibraryLoadTest, ALibraryFolderGivenTwiceLoadsOnce)
+{
+    TestLibrary library, other;
+    if (!CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    library.Add(PartSpec("Regal.qbm"));
+    other.Add(PartSpec("Tisch.qbm"));
+    const std::string link = other.PathOf("Verweis");
+    std::filesystem::create_directory_symlink(library.Folder(), link);
+    const std::string spelled = library.Folder() + "/./";
+
+    Host host;
+    std::vector<std::string> notes;
+    EXPECT_TRUE(host.LoadLibraryFolders({library.Folder(), link, spelled}, &notes).empty());
+    EXPECT_EQ(notes, (std::vector<std::string>{link + ": the same folder as " + library.Folder() + ", loaded once",
+                                               spelled + ": the same folder as " + library.Folder() + ", loaded once"}));
+    EXPECT_EQ(host.Library().Count(), 2) << "the generic object and Regal.qbm";
+    EXPECT_EQ(host.Library().Folders(), std::vector<std::string>{library.Folder()});
+    notes.clear();
+    EXPECT_TRUE(host.LoadLibraryFolders({other.Folder()}, &notes).empty());
+    EXPECT_TRUE(notes.empty()) << "the scan does not follow the link to the folder in it";
+    EXPECT_EQ(host.Library().Count(), 3);
 }
 
 TEST(LibraryLoadTest, TheTemplateEmbeddedInTheAddOnLoadsWithItsUniqueIDAndNoLocation)

@@ -19,13 +19,15 @@ using kvhost::Host;
 
 // A file whose name the library cannot hold would be listed and called under another
 // name (a "?" for each character it cannot hold): it is refused, and the message shows
-// the name's odd bytes escaped.
+// the name's odd bytes escaped. So is a folder of such a name ("Ordner?"), named once,
+// with the parts in it and below it.
 TEST(LibraryLoadTest, AFileWhoseNameTheLibraryCannotHoldIsRefusedWithItsName)
 {
     struct Case {
         const char* file;      // the bytes of the name on the disk
         const char* shown;     // the name as the message shows it
         const char* fault;
+        const char* what = "file";
     } cases[] = {
         {"Schr\xE4nke.qbm", "Schr\\xE4nke.qbm", "is not valid UTF-8"},  // Windows-1252 bytes, not UTF-8
         {"Regal \xC0\xAF.qbm", "Regal \\xC0\\xAF.qbm", "is not valid UTF-8"},  // an overlong "/"
@@ -35,23 +37,28 @@ TEST(LibraryLoadTest, AFileWhoseNameTheLibraryCannotHoldIsRefusedWithItsName)
         {"Regal\x1B[31m.qbm", "Regal\\x1B[31m.qbm", "holds a character a file name cannot have"},
         {"Regal\x7F.qbm", "Regal\\x7F.qbm", "holds a character a file name cannot have"},
         {"Regal\xC2\x9D.qbm", "Regal\\xC2\\x9D.qbm", "holds a character a file name cannot have"},  // a C1 control
+        {"Ordner\xE4/Kiste.qbm", "Ordner\\xE4", "is not valid UTF-8", "folder"},
+        {"Ordner \xCE\xA9/Kiste.qbm", "Ordner \xCE\xA9", "holds characters that Windows-1252 cannot hold", "folder"},
+        {"Ordner\x1B[31m/Kiste.qbm", "Ordner\\x1B[31m", "holds a character a file name cannot have", "folder"},
+        {"Gut/Tief\xE4/Kiste.qbm", "Gut/Tief\\xE4", "is not valid UTF-8", "folder"},
     };
     TestLibrary library;
     library.Add(PartSpec("Schr\xC3\xA4nke.qbm"));
+    library.Add(PartSpec("Ordner\xE4/Unten/Brett.qbm"));  // the folder is named once
     for (const Case& c : cases)
         library.Add(PartSpec(c.file));
 
     Host host;
     std::vector<std::string> expected;
     for (const Case& c : cases)
-        expected.push_back(library.Folder() + "/" + c.shown + ": the file name " + c.fault);
+        expected.push_back(library.Folder() + "/" + c.shown + ": the " + c.what + " name " + c.fault);
     std::vector<std::string> problems = host.LoadLibraryFolders({library.Folder()});
     std::sort(problems.begin(), problems.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(host.Library().Count(), 2) << "the generic object and Schr\xC3\xA4nke.qbm";
     EXPECT_NE(host.Library().FindByFileName("Schr\xE4nke.qbm"), 0);
-    for (const char* unheld : {"Regal ?.qbm", "Regal ??.qbm", "Regal ???.qbm"})
+    for (const char* unheld : {"Regal ?.qbm", "Regal ??.qbm", "Regal ???.qbm", "Kiste.qbm", "Brett.qbm"})
         EXPECT_EQ(host.Library().FindByFileName(unheld), 0) << unheld;
 }
 

@@ -119,6 +119,8 @@ TEST_F(RequestsTest, ApplicationInfoAndTheLibraryRequestsAreAnsweredAndKept)
 
 TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
 {
+    library.Add(PartSpec("Kisten/Kiste.qbm"));
+    host.ReloadLibrary();
     struct Case {
         std::vector<std::string> answers;
         const char* expected;  // relative to the library folder; null: cancelled
@@ -136,6 +138,9 @@ TEST_F(RequestsTest, TheSaveDialogPutsTheTypedNameIntoTheFirstLibraryFolder)
         {{"name .Regal"}, ".Regal.qbm", 0},
         {{"name Regal.Buche"}, "Regal.Buche.qbm", 0},
         {{"name Ablage/Regal \xC3\xA0 la carte"}, "Ablage/Regal \xC3\xA0 la carte.qbm", 0},
+        // Folder names ignore letter case, as on Windows: the folder that exists.
+        {{"name kisten/x"}, "Kisten/x.qbm", 0},
+        {{"name KISTEN\\Neu/x"}, "Kisten/Neu/x.qbm", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.back());
@@ -186,6 +191,9 @@ TEST_F(RequestsTest, TheSaveDialogRefusesNamesWindowsRefusesWithItsAlertAndAsksA
         {"LPT1", device},
         {"LPT\xC2\xB9", device},  // a superscript one, which Windows counts as a digit here
         {"Ablage/CON/Regal", device},
+        {"CONIN$", device},
+        {"conout$.qbm", device},
+        {"Ablage/CONOUT$/Regal", device},
         // The extension alone names a part without a name.
         {".qbm", empty},
         {"Ablage/.QBM", empty},
@@ -243,13 +251,14 @@ TEST_F(RequestsTest, TheSaveDialogAsksBeforeAnExistingFileIsReplacedAndOnlyAYesC
         EXPECT_EQ(question.alert.largeText,
                   std::optional<std::string>(std::string(c.asked) + " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"));
         EXPECT_EQ(question.alert.buttons, (std::vector<std::string>{"Ja", "Nein"}));
+        EXPECT_EQ(question.alert.defaultButton, 2) << "Enter alone must not replace a file";
     }
     EXPECT_EQ(std::filesystem::file_size(library.PathOf("Kaputt.qbm")), 5u) << "the dialog writes nothing";
 }
 
 // Links are resolved as a write resolves them: a name whose real place lies outside the
 // library folders leaves the library, as ".." does; one through a link to a folder of
-// the library is the part the scan finds in the real folder.
+// the library, or a link to a part of it, is the part the scan finds at the real file.
 TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
 {
     if (!kvtest::CanMakeLinks(library.Folder()))
@@ -262,9 +271,14 @@ TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
     fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
     fs::create_symlink(foreign, library.PathOf("Fremd.qbm"));
     fs::create_symlink(library.PathOf("Echt/Regal.qbm"), library.PathOf("Eigen.qbm"));
+    fs::create_directory(library.PathOf("Ordner \xCE\xA9"));  // an omega, which Windows-1252 has not
+    fs::create_directory_symlink(library.PathOf("Ordner \xCE\xA9"), library.PathOf("Fehlname"));
     host.ReloadLibrary();
     const std::string outside =
         "Der Name muss im Bibliotheksordner liegen: keine Laufwerks- oder Ordnerangaben wie \"..\".";
+    const std::string unheld =
+        "Ein Ordner auf diesem Weg hat einen Namen, den die Bibliothek nicht aufnehmen kann (kein UTF-8 oder "
+        "Zeichen, die Windows-1252 nicht darstellen kann).";
     struct Case {
         std::vector<std::string> answers;
         const char* expected;  // the confirmed location; null: cancelled
@@ -272,11 +286,14 @@ TEST_F(RequestsTest, TheSaveDialogTakesLinksAsTheWriteDoes)
     } cases[] = {
         {{"name Nach-aussen/Regal", "button 1", "cancel"}, nullptr, outside.c_str()},
         {{"name Fremd", "button 1", "cancel"}, nullptr, outside.c_str()},
+        // The load would refuse a part in a folder of that name.
+        {{"name Fehlname/Brett", "button 1", "cancel"}, nullptr, unheld.c_str()},
         {{"name Verweis/Brett"}, "Echt/Brett.qbm", nullptr},
         {{"name Verweis/Neu/Brett"}, "Echt/Neu/Brett.qbm", nullptr},
-        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Verweis/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
-        // A part that is a link to a part of the library keeps its own name.
-        {{"name Eigen", "button Ja"}, "Eigen.qbm", "Eigen.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        {{"name Verweis/Regal", "button Ja"}, "Echt/Regal.qbm", "Echt/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
+        // A name that is a link to a part of the library is that part: the question and
+        // the location name the real file, which the rules that protect a part compare.
+        {{"name Eigen", "button Ja"}, "Echt/Regal.qbm", "Echt/Regal.qbm ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.front());

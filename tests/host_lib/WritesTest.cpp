@@ -322,6 +322,10 @@ TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibrary
     }
 }
 
+// A link to a part of the library is that part: a write to the link's name goes to the
+// real file, which keeps its index and its name, and the link stays a link. A link
+// whose target lies outside the library is the only name of that file: it loads under
+// it, and writes are refused.
 TEST_F(WritesTest, APartThatIsALinkIsWrittenThroughToItsTargetInsideTheLibraryOnly)
 {
     TestLibrary elsewhere;
@@ -332,21 +336,28 @@ TEST_F(WritesTest, APartThatIsALinkIsWrittenThroughToItsTargetInsideTheLibraryOn
     fs::create_symlink(inside, library.PathOf("Verweis.qbm"));
     fs::create_symlink(outside, library.PathOf("Fremd.qbm"));
     host.ReloadLibrary();
-    const int32_t link = host.Library().FindByFileName("Verweis.qbm");
+    const int32_t target = host.Library().FindByFileName("Ziel.qbm");
     const int32_t foreign = host.Library().FindByFileName("Fremd.qbm");
-    ASSERT_NE(link, 0);
+    ASSERT_NE(target, 0);
     ASSERT_NE(foreign, 0);
+    EXPECT_EQ(host.Library().FindByFileName("Verweis.qbm"), 0) << "the link is no part of its own";
+    const int32_t count = host.Library().Count();
 
-    ASSERT_EQ(calls.UpdateSection(link, kvsdk::kSect2DScript, "neu\n"), 0) << LastRefusal();
+    ASSERT_EQ(CreateAt(library.PathOf("Verweis.qbm"), "neu\n"), 0) << LastRefusal();
     EXPECT_TRUE(fs::is_symlink(library.PathOf("Verweis.qbm")));
-    const std::string written = std::string("neu\n") + '\0';  // a script ends with its zero byte
-    EXPECT_EQ(calls.SectionText(link, kvsdk::kSect2DScript), written);
-    kvhost::LibPartFile target;
+    EXPECT_EQ(host.Library().Count(), count);
+    EXPECT_EQ(host.Library().FindByFileName("Ziel.qbm"), target);
+    EXPECT_EQ(host.Journal().writes.back().index, target);
+    EXPECT_EQ(calls.SectionText(target, kvsdk::kSect2DScript), "neu\n");
+    kvhost::LibPartFile written;
     std::string error;
-    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(inside), inside, &target, &error)) << error;
-    ASSERT_NE(target.Find(kvsdk::kSect2DScript), nullptr);
-    const std::vector<uint8_t>& content = target.Find(kvsdk::kSect2DScript)->content;
-    EXPECT_EQ(std::string(content.begin(), content.end()), written);
+    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(inside), inside, &written, &error)) << error;
+    ASSERT_NE(written.Find(kvsdk::kSect2DScript), nullptr);
+    const std::vector<uint8_t>& content = written.Find(kvsdk::kSect2DScript)->content;
+    EXPECT_EQ(std::string(content.begin(), content.end()), "neu\n");
+    host.ReloadLibrary();
+    EXPECT_EQ(host.Library().Count(), count);
+    EXPECT_EQ(host.Library().FindByFileName("Ziel.qbm"), target);
 
     const std::vector<uint8_t> before = FileBytes(outside);
     EXPECT_NE(calls.UpdateSection(foreign, kvsdk::kSect2DScript, "neu\n"), 0);

@@ -88,11 +88,15 @@ TEST(TerminalUiDriverTest, AlertAnswers)
         std::vector<std::string> buttons;
         int16_t button;
         const char* hint;
+        int16_t defaultButton = 1;
     };
     const Case cases[] = {
         {"", {"Ja", "Nein"}, 2, nullptr},                      // the end of input: the last button
         {"", {"OK"}, 1, nullptr},
-        {"\n", {"OK", "Nein"}, 1, nullptr},                    // Enter: the first button
+        {"\n", {"OK", "Nein"}, 1, nullptr},                    // Enter: the default button, the first
+        {"\n", {"Ja", "Nein"}, 2, "press Enter for Nein: ", 2},  // or the one the alert names
+        {"1\n", {"Ja", "Nein"}, 1, nullptr, 2},
+        {"\n", {"OK"}, 1, "Press Enter for OK: ", 3},           // one it has not: the first
         {"nein\n", {"OK", "Nein"}, 2, nullptr},                // a button's text
         {"3\n2\n", {"OK", "Nein"}, 2, "No such button."},
         {"x\n\n", {"OK"}, 1, "This alert has only one button."},
@@ -101,7 +105,8 @@ TEST(TerminalUiDriverTest, AlertAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         Terminal terminal(c.input);
-        EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-3, "Kommentar", "x", std::nullopt, c.buttons}), c.button);
+        EXPECT_EQ(terminal.driver.ShowAlert(KV::AlertView{-3, "Kommentar", "x", std::nullopt, c.buttons, c.defaultButton}),
+                  c.button);
         if (c.hint) {
             EXPECT_NE(terminal.out.str().find(c.hint), std::string::npos) << terminal.out.str();
         }

@@ -5,8 +5,10 @@
 
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
+#include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
+#include "library/OnePartPerFile.h"
 
 namespace kvhost {
 
@@ -112,12 +114,14 @@ void LoadedLibrary::Empty(int32_t index)
     slot.loaded = false;
 }
 
-void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<int32_t>* loaded,
+void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
                                std::vector<std::string>* problems)
 {
     std::vector<std::string> paths;
     FindPartFiles(folder, &paths, problems, &unread_);
     for (const std::string& path : paths) {
+        if (!parts->Admits(folder, path, problems))
+            continue;
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.
         const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
@@ -153,20 +157,32 @@ void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vecto
 void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
                                 std::vector<std::string>* notes)
 {
-    std::vector<int32_t> loaded;
+    std::vector<std::string> added;
     for (const std::string& folder : folders) {
+        // A folder given again, also by another path or through a link, holds the same
+        // files: it loads once.
+        if (const std::string same = LibraryPlaces(folders_).SameFolderAs(folder); !same.empty()) {
+            if (notes)
+                notes->push_back(PrintableName(folder) + ": the same folder as " + PrintableName(same) + ", loaded once");
+            continue;
+        }
         folders_.push_back(folder);
-        LoadFolder(folder, &loaded, problems);
+        added.push_back(folder);
     }
+    OnePartPerFile parts(folders_, notes);
+    std::vector<int32_t> loaded;
+    for (const std::string& folder : added)
+        LoadFolder(folder, &parts, &loaded, problems);
     NoteCaseTwins(loaded, notes);
 }
 
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
+    OnePartPerFile parts(folders_, notes);
     std::vector<int32_t> loaded;
     unread_.clear();
     for (const std::string& folder : folders_)
-        LoadFolder(folder, &loaded, problems);
+        LoadFolder(folder, &parts, &loaded, problems);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());
     for (Slot& slot : slots_) {
         if (slot.loaded && slot.part.origin == LibraryPart::Origin::File && !seen.count(slot.part.index))

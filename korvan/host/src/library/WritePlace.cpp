@@ -1,7 +1,6 @@
 #include "kvhost/library/WritePlace.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "kvhost/library/LibraryPart.h"
 #include "kvplatform/IO.h"
@@ -26,46 +25,113 @@ bool Holds(const fs::path& folder, const fs::path& path)
     return inFolder == folder.end() || (inFolder->empty() && std::next(inFolder) == folder.end());
 }
 
-// The library folder whose real location holds `real`, as the scan names it; empty
-// when there is none.
-fs::path LibraryFolderHolding(const std::vector<std::string>& folders, const fs::path& real, fs::path* realFolder)
+// The first folder below `libraryFolder` on the way to `realFolder` whose name the
+// library cannot hold, with its fault; None when there is none.
+NameFault FolderNameFault(const fs::path& libraryFolder, const fs::path& realFolder, fs::path* folder)
 {
-    for (const std::string& folder : folders) {
-        *realFolder = RealLocation(fs::absolute(IO::PathFromUtf8(folder)));
-        if (Holds(*realFolder, real))
-            return IO::PathFromUtf8(folder);
+    *folder = libraryFolder;
+    for (const fs::path& name : realFolder.lexically_relative(libraryFolder)) {
+        *folder /= name;
+        std::string cp1252;
+        const NameFault fault = LibraryNameFault(IO::Utf8FromPath(name), &cp1252);
+        if (fault != NameFault::None && name != ".")
+            return fault;
     }
-    return fs::path();
+    return NameFault::None;
 }
 
 } // namespace
 
-bool FindWritePlace(const std::vector<std::string>& folders, const std::string& path, WritePlace* place,
-                    std::string* error)
+LibraryPlaces::LibraryPlaces(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders)
+        folders_.push_back(Folder{folder, RealLocation(fs::absolute(IO::PathFromUtf8(folder)))});
+}
+
+std::string LibraryPlaces::SameFolderAs(const std::string& folder) const
+{
+    const fs::path real = RealLocation(fs::absolute(IO::PathFromUtf8(folder)));
+    for (const Folder& known : folders_)
+        if (Holds(known.real, real) && Holds(real, known.real))
+            return known.given;
+    return std::string();
+}
+
+bool LibraryPlaces::Overlap() const
+{
+    for (size_t i = 0; i < folders_.size(); ++i)
+        for (size_t j = 0; j < folders_.size(); ++j)
+            if (i != j && Holds(folders_[i].real, folders_[j].real))
+                return true;
+    return false;
+}
+
+const LibraryPlaces::Folder* LibraryPlaces::Holding(const fs::path& real) const
+{
+    for (const Folder& folder : folders_)
+        if (Holds(folder.real, real))
+            return &folder;
+    return nullptr;
+}
+
+bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, std::string* error,
+                                   NameFault* folderNameFault) const
 {
     const fs::path lexical = IO::PathFromUtf8(NormalPartPath(path));
     const fs::path realFolder = RealLocation(lexical.parent_path());
-    fs::path realLibraryFolder;
-    const fs::path libraryFolder = LibraryFolderHolding(folders, realFolder, &realLibraryFolder);
-    if (libraryFolder.empty()) {
+    // The real location of a file, under the library folder that holds it, as the scan
+    // names it.
+    const auto spelled = [](const Folder& holder, const fs::path& real, const fs::path& name) {
+        return NormalPartPath(
+            IO::Utf8FromPath(IO::PathFromUtf8(holder.given) / real.lexically_relative(holder.real) / name));
+    };
+    const Folder* holder = Holding(realFolder);
+    if (holder == nullptr) {
         *error = IO::Utf8FromPath(lexical) + ": lies outside the library folders (its folder is " +
                  IO::Utf8FromPath(realFolder) + ")";
         return false;
     }
-    place->libraryPath =
-        NormalPartPath(IO::Utf8FromPath(libraryFolder / realFolder.lexically_relative(realLibraryFolder) / lexical.filename()));
+    place->libraryPath = spelled(*holder, realFolder, lexical.filename());
     place->filePath = place->libraryPath;
+    fs::path realFileFolder = realFolder;
 
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(IO::PathFromUtf8(place->libraryPath), ec))) {
         const fs::path target = RealLocation(IO::PathFromUtf8(place->libraryPath));
-        if (LibraryFolderHolding(folders, target.parent_path(), &realLibraryFolder).empty()) {
+        const Folder* targetHolder = Holding(target.parent_path());
+        if (targetHolder == nullptr) {
             *error = place->libraryPath + ": a link to " + IO::Utf8FromPath(target) + ", outside the library folders";
             return false;
         }
+        // The part is the real file: the library knows it under that file's own path.
         place->filePath = IO::Utf8FromPath(target);
+        place->libraryPath = spelled(*targetHolder, target.parent_path(), target.filename());
+        holder = targetHolder;
+        realFileFolder = target.parent_path();
+    }
+    fs::path folder;
+    const NameFault fault = FolderNameFault(holder->real, realFileFolder, &folder);
+    if (fault != NameFault::None) {
+        *error = place->libraryPath + ": the folder name " + PrintableName(IO::Utf8FromPath(folder.filename())) +
+                 " " + NameFaultText(fault);
+        if (folderNameFault)
+            *folderNameFault = fault;
+        return false;
     }
     return true;
+}
+
+std::string LibraryPlaces::LibraryPathOf(const std::string& path) const
+{
+    WritePlace place;
+    std::string error;
+    return FindWritePlace(path, &place, &error) ? place.libraryPath : NormalPartPath(path);
+}
+
+bool FindWritePlace(const std::vector<std::string>& folders, const std::string& path, WritePlace* place,
+                    std::string* error, NameFault* folderNameFault)
+{
+    return LibraryPlaces(folders).FindWritePlace(path, place, error, folderNameFault);
 }
 
 } // namespace kvhost

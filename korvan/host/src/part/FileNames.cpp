@@ -56,7 +56,7 @@ std::string DeviceStem(const std::string& cp1252)
 bool IsDeviceName(const std::string& cp1252)
 {
     const std::string stem = DeviceStem(cp1252);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
         return true;
     if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0))
         return false;

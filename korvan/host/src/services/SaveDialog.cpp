@@ -3,9 +3,12 @@
 // The user types a file name, possibly with subfolders; it lies in the first library
 // folder and gets ".qbm" when typed without it. A name that would leave that folder
 // (an absolute path, a ".." step, a link that leads out of the library folders) or
-// that Windows refuses for a file or folder is refused and asked again. When the file
-// exists, the dialog asks before replacing it, as the save dialogs of Windows do; only
-// a yes confirms the location.
+// that Windows refuses for a file or folder is refused and asked again. Folder names
+// ignore letter case, as on Windows: a typed folder that exists in another case is that
+// folder. When the file exists, the dialog asks before replacing it, as the save
+// dialogs of Windows do; only a yes confirms the location, and Enter alone says no. A
+// name that is a link to a part is that part: the question and the location name the
+// real file, so that every rule that protects a part sees the part it would replace.
 #include "services/Services.h"
 
 #include <filesystem>
@@ -39,9 +42,12 @@ const char kTrailingDotOrBlank[] =
     "Ordner- und Dateinamen d\xFC" "rfen nicht auf einen Punkt oder ein Leerzeichen enden.";
 const char kDeviceName[] =
     "Ger\xE4" "tenamen wie CON, PRN, AUX, NUL, COM1 oder LPT1 sind als Ordner- oder Dateinamen nicht erlaubt.";
+const char kUnheldFolderName[] =
+    "Ein Ordner auf diesem Weg hat einen Namen, den die Bibliothek nicht aufnehmen kann (kein UTF-8 oder "
+    "Zeichen, die Windows-1252 nicht darstellen kann).";
 const char kAlreadyThere[] = " ist bereits vorhanden. M\xF6" "chten Sie sie ersetzen?";
-// In the platform's order, "Ja" first: "Nein" is the last button, the one that a
-// cancelled question and a script without an answer left choose, which must not
+// In the platform's order, "Ja" first: "Nein" is the last button, the one that Enter,
+// a cancelled question and a script without an answer left choose, which must not
 // replace a file.
 const char kYes[] = "Ja";
 const char kNo[] = "Nein";
@@ -131,15 +137,57 @@ void ShowBadName(KV::UiDriver& driver, const std::string& fault)
     driver.ShowAlert(alert);
 }
 
-// True when the user says yes to replacing the file that `relative` names.
-bool ConfirmReplace(KV::UiDriver& driver, const std::string& relative)
+// True when the user says yes to replacing the file that `shown` names.
+bool ConfirmReplace(KV::UiDriver& driver, const std::string& shown)
 {
     KV::AlertView alert;
     alert.kind = -2;
     alert.title = kDialogTitle;
-    alert.largeText = relative + kAlreadyThere;
+    alert.largeText = shown + kAlreadyThere;
     alert.buttons = {kYes, kNo};
+    alert.defaultButton = 2;
     return driver.ShowAlert(alert) == 1;
+}
+
+// `relative` (Windows-1252) with each folder that exists under `folder` spelled as it
+// exists, in whatever letter case it was typed, so that a save goes into that folder
+// and makes no second one beside it, and its location is that of the parts in it.
+// The folder in the very case typed comes first, then the first by byte.
+std::string ExistingFolderCase(const std::filesystem::path& folder, const std::string& relative)
+{
+    namespace fs = std::filesystem;
+    std::string spelled;
+    fs::path current = folder;
+    size_t start = 0;
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        std::string step = relative.substr(start, slash - start);
+        std::string match;
+        std::error_code ec;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end && match != step; it.increment(ec)) {
+            std::string name;
+            std::error_code kindUnknown;
+            if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) == NameFault::None &&
+                EqualIgnoringCase(name, step) && it->is_directory(kindUnknown) &&
+                (match.empty() || name == step || name < match))
+                match = name;
+        }
+        if (!match.empty())
+            step = match;
+        spelled += step + "/";
+        current /= IO::PathFromUtf8(CHCp1252ToUtf8(step));
+        start = slash + 1;
+    }
+    return spelled + relative.substr(start);
+}
+
+// How the replace question names the real file at `libraryPath`, which a link of the
+// typed name leads to: relative to the first library folder where it lies in it.
+std::string ShownRealPath(const std::string& folder, const std::string& libraryPath)
+{
+    const std::filesystem::path relative =
+        IO::PathFromUtf8(libraryPath).lexically_relative(IO::PathFromUtf8(NormalPartPath(folder)));
+    const bool inFolder = !relative.empty() && *relative.begin() != "..";
+    return CHUtf8ToCp1252(inFolder ? IO::Utf8FromPath(relative) : libraryPath);
 }
 
 // Anything at `path`, a link that leads nowhere and a damaged part file the library
@@ -161,22 +209,27 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
         if (!driver->AskFileName(kDialogTitle, proposed, &typed))
             return kErrCancelled;
         std::string fault;
-        const std::string relative = RelativePartName(typed, &fault);
-        if (relative.empty()) {
+        const std::string typedRelative = RelativePartName(typed, &fault);
+        if (typedRelative.empty()) {
             ShowBadName(*driver, fault);
             continue;
         }
-        const std::filesystem::path path =
-            IO::PathFromUtf8(host.Library().Folders().front()) / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
+        const std::filesystem::path folder = IO::PathFromUtf8(host.Library().Folders().front());
+        const std::string relative = ExistingFolderCase(folder, typedRelative);
+        const std::filesystem::path path = folder / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
         // Links resolved as the write resolves them: a name that a link leads out of the
-        // library folders leaves them as ".." does.
+        // library folders leaves them as ".." does; a link to a part is that part.
         WritePlace place;
-        if (!FindWritePlace(host.Library().Folders(), IO::Utf8FromPath(path), &place, &fault)) {
-            ShowBadName(*driver, kOutsideFolder);
+        NameFault folderNameFault = NameFault::None;
+        if (!FindWritePlace(host.Library().Folders(), IO::Utf8FromPath(path), &place, &fault, &folderNameFault)) {
+            ShowBadName(*driver, folderNameFault != NameFault::None ? kUnheldFolderName : kOutsideFolder);
             continue;
         }
         // A "no" goes back to the name, as in the save dialogs of Windows.
-        if (SomethingAt(IO::PathFromUtf8(place.libraryPath)) && !ConfirmReplace(*driver, relative))
+        const bool throughLink = place.libraryPath != NormalPartPath(IO::Utf8FromPath(path));
+        if (SomethingAt(IO::PathFromUtf8(place.libraryPath)) &&
+            !ConfirmReplace(*driver, throughLink ? ShownRealPath(host.Library().Folders().front(), place.libraryPath)
+                                                 : relative))
             continue;
         // Where the scan finds the part, in the form of the loaded parts' locations, so
         // that it compares equal with a loaded part's location.

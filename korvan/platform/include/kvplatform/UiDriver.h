@@ -15,6 +15,7 @@ struct AlertView {
     int16_t kind = 0;                        // -1 error, -2 warning, -3 note
     std::optional<std::string> title, largeText, smallText;
     std::vector<std::string> buttons;        // the present button texts, in order
+    int16_t defaultButton = 1;               // the button Enter chooses, from 1
 };
 
 struct DialogItemView {
@@ -118,7 +119,7 @@ private:
 
 // Draws alerts and dialogs as framed boxes of text (UTF-8; a dialog's items where
 // their rectangles put them) and reads every choice from the keyboard, one line per
-// answer. Alerts: a button's number or text, Enter for the first. Dialogs: an entry's
+// answer. Alerts: a button's number or text, Enter for the default one. Dialogs: an entry's
 // number or text chooses it in the (first) popup, "b<N>" or a button's text presses
 // button item N, Enter presses item 1, "x" closes the dialog. File names: a name
 // (subfolders with "/"), Enter alone for the proposed one, "-" cancels. Wrong input

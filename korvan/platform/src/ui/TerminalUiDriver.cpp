@@ -107,16 +107,17 @@ int16_t TerminalUiDriver::ShowAlert(const AlertView& alert)
 {
     out_ << "\n" << DrawAlert(alert);
     const auto count = int16_t(alert.buttons.size());
-    const std::string first = count > 0 ? ForTerminal(alert.buttons[0]) : std::string("close");
-    const std::string prompt = count > 1 ? "Type 1-" + std::to_string(count) + ", or press Enter for " + first + ": "
-                                         : "Press Enter for " + first + ": ";
+    const int16_t enter = alert.defaultButton >= 1 && alert.defaultButton <= count ? alert.defaultButton : 1;
+    const std::string shown = count > 0 ? ForTerminal(alert.buttons[size_t(enter - 1)]) : std::string("close");
+    const std::string prompt = count > 1 ? "Type 1-" + std::to_string(count) + ", or press Enter for " + shown + ": "
+                                         : "Press Enter for " + shown + ": ";
     std::string line;
     for (;;) {
         out_ << prompt << std::flush;
         if (!ReadLine(&line))
             return std::max<int16_t>(count, 1);  // cancelled: the last button, the one that changes nothing
         if (line.empty())
-            return 1;
+            return enter;
         if (const std::optional<int16_t> chosen = ParseNumber(line); chosen && *chosen >= 1 && *chosen <= std::max<int16_t>(count, 1))
             return *chosen;
         const std::string text = CHUtf8ToCp1252(line);

@@ -19,6 +19,8 @@
 
 namespace kvhost {
 
+class OnePartPerFile;
+
 class LoadedLibrary {
 public:
     // The number of indices given out, empty ones included.
@@ -43,9 +45,12 @@ public:
     // Loads the .qbm files of `folders` (added to the library's folders). Files that
     // cannot be read, and files whose names the library cannot hold (FileNames.h), are
     // refused, each with a message naming the file and the fault in `problems`;
-    // folders that cannot be read are named there too; the rest loads. `notes` gets a
-    // line for each loaded part whose name differs only in letter case from that of
-    // another part, which a search by name finds first.
+    // folders that cannot be read, and folders whose names the library cannot hold,
+    // are named there too; the rest loads. Each real file loads once, under its own
+    // path (OnePartPerFile.h); a folder given again, by any path, loads once. `notes`
+    // gets a line for each file or folder passed over so, and for each loaded part
+    // whose name differs only in letter case from that of another part, which a search
+    // by name finds first.
     void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
                      std::vector<std::string>* notes = nullptr);
     // Reads every library folder again: known files keep their indices, new ones are
@@ -62,8 +67,10 @@ private:
         bool loaded = false;
         LibraryPart part;
     };
-    // Appends the indices of the parts it loaded to `loaded`.
-    void LoadFolder(const std::string& folder, std::vector<int32_t>* loaded, std::vector<std::string>* problems);
+    // Loads the files of `folder` that `parts` admits; appends the indices of the parts
+    // it loaded to `loaded`.
+    void LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
+                    std::vector<std::string>* problems);
     void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
 
     std::vector<Slot> slots_;

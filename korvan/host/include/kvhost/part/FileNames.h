@@ -13,7 +13,7 @@ enum class NameFault {
     ControlCharacter,
     ReservedCharacter,  // one of " * / : < > ? \ |
     TrailingDotOrBlank,
-    DeviceName,         // CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, with or without an extension
+    DeviceName,         // CON, CONIN$, CONOUT$, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, with or without an extension
 };
 
 // Why `utf8`, a name as the system gives it, is no name the library can hold: it must
