@@ -21,7 +21,9 @@ bool IsWriteProtectedFile(const std::string& path);
 // index. A part that is a link is written through to its target. Refuses a write
 // outside the library folders (links resolved), to a write-protected file, of a part
 // the host could not read back, and one the system refuses; a refused write leaves
-// the old file as it was, creates no folder, and is noted in the journal.
+// the old file as it was, creates no folder, and is noted in the journal. (A replace
+// whose folder cannot be flushed once it is renamed is refused as well: the file may
+// show the new part until a crash takes it back, the loaded library keeps the old.)
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index);
 
 // Notes a refused write ("<file>: <reason>") in the journal and returns `code`.
