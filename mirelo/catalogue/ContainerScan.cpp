@@ -116,8 +116,38 @@ CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
     return found;
 }
 
+// Whether the host takes two unique IDs for one part, in any revision.
+bool SamePart(const char* a, const char* b)
+{
+    if (a[0] == '\0' || b[0] == '\0')
+        return false;
+    const int32_t same = host::LibPartRequest(kvsdk::kOpCompareUnIDs, reinterpret_cast<intptr_t>(a),
+                                              reinterpret_cast<intptr_t>(b));
+    return same == 0 || same == kvsdk::kErrSamePartOtherRevision;
+}
+
+// What the part that a coll_guid names is when the add-on must never write into it: the
+// template, a container subtype or a component (a subtype of a container subtype).
+// Null for a part that may be a collection macro.
+const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* templateUnID)
+{
+    if (SamePart(macro.unID, templateUnID))
+        return "the add-on's template";
+    if (SamePart(macro.parentUnID, templateUnID))
+        return "a container subtype";
+    if (macro.parentUnID[0] == '\0')
+        return nullptr;
+    kvsdk::LibPartRecord parent;
+    ClearRecord(parent);
+    CopyText(parent.unID, macro.parentUnID);
+    const int32_t searched = host::SearchLibPart(&parent);
+    DeleteLocation(parent);
+    EndRecordTexts(parent);
+    return searched == 0 && SamePart(parent.parentUnID, templateUnID) ? "a component" : nullptr;
+}
+
 // Fills `entry` from library part `index` when it names an existing collection macro.
-bool ReadContainer(int32_t index, SCollMacroId& entry)
+bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
 {
     kvsdk::LibPartRecord part;
     ClearRecord(part);
@@ -167,6 +197,12 @@ bool ReadContainer(int32_t index, SCollMacroId& entry)
         DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_name \"%s\" is not "
                  "the file name \"%s\" of the part its coll_guid names\n",
                  part.name, index, entry.collName, macro.fileName);
+        return false;
+    }
+    if (const char* kind = PartNeverWritten(macro, templateUnID)) {
+        DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_guid names %s, \"%s\", "
+                 "not a collection macro; the add-on never writes into it\n",
+                 part.name, index, kind, macro.fileName);
         return false;
     }
 
@@ -253,7 +289,7 @@ int16_t CCollMacroManager::ScanContainers()
         start = index + 1;
         last = index;
         SCollMacroId entry;
-        if (!ReadContainer(index, entry))
+        if (!ReadContainer(index, templateUnID, entry))
             continue;
         if (collMacros.Append(entry))
             ++containerCount;
