@@ -116,6 +116,17 @@ CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
     return found;
 }
 
+// Asks the host for the part whose unique ID is `unID`; its texts end within their fields.
+int32_t SearchByUnID(const char* unID, kvsdk::LibPartRecord& record)
+{
+    ClearRecord(record);
+    CopyText(record.unID, unID);
+    const int32_t searched = host::SearchLibPart(&record);
+    DeleteLocation(record);
+    EndRecordTexts(record);
+    return searched;
+}
+
 // Whether the host takes two unique IDs for one part, in any revision.
 bool SamePart(const char* a, const char* b)
 {
@@ -138,12 +149,8 @@ const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* temp
     if (macro.parentUnID[0] == '\0')
         return nullptr;
     kvsdk::LibPartRecord parent;
-    ClearRecord(parent);
-    CopyText(parent.unID, macro.parentUnID);
-    const int32_t searched = host::SearchLibPart(&parent);
-    DeleteLocation(parent);
-    EndRecordTexts(parent);
-    return searched == 0 && SamePart(parent.parentUnID, templateUnID) ? "a component" : nullptr;
+    const bool found = SearchByUnID(macro.parentUnID, parent) == 0;
+    return found && SamePart(parent.parentUnID, templateUnID) ? "a component" : nullptr;
 }
 
 // Fills `entry` from library part `index` when it names an existing collection macro.
@@ -184,15 +191,10 @@ bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
     }
 
     kvsdk::LibPartRecord macro;
-    ClearRecord(macro);
-    CopyText(macro.unID, entry.collGuid);
-    const int32_t searched = host::SearchLibPart(&macro);
-    DeleteLocation(macro);
-    if (searched != 0) {
+    if (SearchByUnID(entry.collGuid, macro) != 0) {
         PassOverContainer(part, "its coll_guid names no loaded part");
         return false;
     }
-    EndRecordTexts(macro);
     if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0) {
         DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_name \"%s\" is not "
                  "the file name \"%s\" of the part its coll_guid names\n",
