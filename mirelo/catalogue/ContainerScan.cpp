@@ -116,8 +116,45 @@ CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
     return found;
 }
 
+// Asks the host for the part whose unique ID is `unID`; its texts end within their fields.
+int32_t SearchByUnID(const char* unID, kvsdk::LibPartRecord& record)
+{
+    ClearRecord(record);
+    CopyText(record.unID, unID);
+    const int32_t searched = host::SearchLibPart(&record);
+    DeleteLocation(record);
+    EndRecordTexts(record);
+    return searched;
+}
+
+// Whether the host takes two unique IDs for one part, in any revision.
+bool SamePart(const char* a, const char* b)
+{
+    if (a[0] == '\0' || b[0] == '\0')
+        return false;
+    const int32_t same = host::LibPartRequest(kvsdk::kOpCompareUnIDs, reinterpret_cast<intptr_t>(a),
+                                              reinterpret_cast<intptr_t>(b));
+    return same == 0 || same == kvsdk::kErrSamePartOtherRevision;
+}
+
+// What the part that a coll_guid names is when the add-on must never write into it: the
+// template, a container subtype or a component (a subtype of a container subtype).
+// Null for a part that may be a collection macro.
+const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* templateUnID)
+{
+    if (SamePart(macro.unID, templateUnID))
+        return "the add-on's template";
+    if (SamePart(macro.parentUnID, templateUnID))
+        return "a container subtype";
+    if (macro.parentUnID[0] == '\0')
+        return nullptr;
+    kvsdk::LibPartRecord parent;
+    const bool found = SearchByUnID(macro.parentUnID, parent) == 0;
+    return found && SamePart(parent.parentUnID, templateUnID) ? "a component" : nullptr;
+}
+
 // Fills `entry` from library part `index` when it names an existing collection macro.
-bool ReadContainer(int32_t index, SCollMacroId& entry)
+bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
 {
     kvsdk::LibPartRecord part;
     ClearRecord(part);
@@ -154,19 +191,20 @@ bool ReadContainer(int32_t index, SCollMacroId& entry)
     }
 
     kvsdk::LibPartRecord macro;
-    ClearRecord(macro);
-    CopyText(macro.unID, entry.collGuid);
-    const int32_t searched = host::SearchLibPart(&macro);
-    DeleteLocation(macro);
-    if (searched != 0) {
+    if (SearchByUnID(entry.collGuid, macro) != 0) {
         PassOverContainer(part, "its coll_guid names no loaded part");
         return false;
     }
-    EndRecordTexts(macro);
     if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0) {
         DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_name \"%s\" is not "
                  "the file name \"%s\" of the part its coll_guid names\n",
                  part.name, index, entry.collName, macro.fileName);
+        return false;
+    }
+    if (const char* kind = PartNeverWritten(macro, templateUnID)) {
+        DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_guid names %s, \"%s\", "
+                 "not a collection macro; the add-on never writes into it\n",
+                 part.name, index, kind, macro.fileName);
         return false;
     }
 
@@ -253,7 +291,7 @@ int16_t CCollMacroManager::ScanContainers()
         start = index + 1;
         last = index;
         SCollMacroId entry;
-        if (!ReadContainer(index, entry))
+        if (!ReadContainer(index, templateUnID, entry))
             continue;
         if (collMacros.Append(entry))
             ++containerCount;

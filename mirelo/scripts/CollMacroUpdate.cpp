@@ -176,7 +176,7 @@ enum class WriteOutcome {
 
 // Rewrites the sections in their order and judges each write by reading the section
 // back; the results of the writes themselves are not looked at. The library counts as
-// modified unless every section written is known not to hold its new text. When memory
+// modified when a section that did not hold its new text before may hold it now. When memory
 // is short for a text, the sections before it stay written and the rest are not.
 WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
 {
@@ -211,18 +211,21 @@ WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, cons
                 outcome = WriteOutcome::Failed;
             break;
         }
+        // A section that already holds its new text is not changed by the write,
+        // whether the host stores it or not.
+        const bool heldBefore = part.SectionHolds(section.code, scratch.Get()) == CCollMacroPart::ReadBack::Holds;
         manager.writingSections = true;
         writer.WriteSections();
         switch (part.SectionHolds(section.code, scratch.Get())) {
         case CCollMacroPart::ReadBack::Holds:
             stored |= 1u << i;
-            modified = true;
+            modified = modified || !heldBefore;
             break;
         case CCollMacroPart::ReadBack::Differs:
             outcome = WriteOutcome::NotStored;
             break;
         case CCollMacroPart::ReadBack::Unreadable:
-            modified = true;  // it may have been written
+            modified = modified || !heldBefore;  // it may have been written
             if (outcome == WriteOutcome::Written)
                 outcome = WriteOutcome::Failed;
             break;

@@ -156,8 +156,10 @@ TEST_F(UnchangedRefresh, TheAddOnsOwnWritesDoNotCompareEachWrittenPartWithEveryE
     const int64_t requests = host_.Services().CallCount(kvsdk::kSlotLibPartRequest);
     const size_t written = RefreshWhole();
     ASSERT_GT(written, size_t(library_.containers));
-    // One 'GLUI', and the parent of the written macros compared with the entries once.
-    EXPECT_LE(host_.Services().CallCount(kvsdk::kSlotLibPartRequest) - requests, library_.containers + 1);
+    // One 'GLUI'; each entry's macro, its parent and that part's parent compared with
+    // the template, once per scan; and the parent of the written macros compared with
+    // the entries once.
+    EXPECT_LE(host_.Services().CallCount(kvsdk::kSlotLibPartRequest) - requests, 4 * library_.containers + 1);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "CatalogueFixture.h"
 #include "TemplatePart.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvplatform/Debug.h"
 
 namespace cattest {
 namespace {
@@ -94,6 +96,72 @@ TEST_F(CatalogueTest, ParameterValuesLongerThanTheirFieldsPassTheContainerOver)
     EXPECT_EQ(Scan(), 1);
     EXPECT_THAT(Catalogue(), ElementsAre("e-Name31:"));
     EXPECT_EQ(Manager().collMacros[0].collName, name31);
+}
+
+void CollectDebugLine(const char* text, void* lines)
+{
+    static_cast<std::string*>(lines)->append(text);
+}
+
+// A container subtype whose coll_guid names the template, itself, another container
+// subtype or a component is no entry: the refresh would replace that part's scripts
+// by macro calls. Each is passed over with a debug line, and nothing is written.
+TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
+{
+    const kvtest::PartSpec macro = Macro("a-Sammlung.qbm");
+    const kvtest::PartSpec box = Container("b-Kiste.qbm", macro.UnIDText(), "a-Sammlung.qbm");
+    const kvtest::PartSpec part = Component("c-Teil.qbm", box);
+    kvtest::PartSpec self("d-Selbst.qbm");
+    self.Parent(kvtest::TemplateUnID()).TemplateParams(self.UnIDText(), "d-Selbst.qbm");
+    library_.Add(macro);
+    library_.Add(box);
+    library_.Add(part);
+    library_.Add(self);
+    library_.Add(Component("e-SelbstTeil.qbm", self));
+    struct Case {
+        const char* container;
+        std::string guid, name;  // what its coll_guid and coll_name name
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"f-Vorlage", kvhost::UnIDText(kvtest::TemplateUnID()), "Mirelo-Vorlage.qbm", "the add-on's template"},
+        {"d-Selbst", self.UnIDText(), "d-Selbst.qbm", "a container subtype"},
+        {"g-AndererTyp", box.UnIDText(), "b-Kiste.qbm", "a container subtype"},
+        {"h-Bestandteil", part.UnIDText(), "c-Teil.qbm", "a component"},
+    };
+    for (const Case& c : cases)
+        if (std::string(c.container) != "d-Selbst")
+            library_.Add(Container(std::string(c.container) + ".qbm", c.guid, c.name));
+    Load();
+    const auto bytes = [&](const std::string& name) {
+        std::vector<uint8_t> content;
+        std::string error;
+        kvhost::ReadWholeFile(library_.PathOf(name), &content, &error);
+        return content;
+    };
+    std::vector<std::vector<uint8_t>> before;
+    for (const Case& c : cases)
+        before.push_back(bytes(c.name));
+
+    std::string debug;
+    DBSetSink(CollectDebugLine, &debug);
+    Notify(0);
+    DBSetSink(nullptr, nullptr);
+    EXPECT_THAT(Catalogue(), ElementsAre("b-Kiste: c-Teil.qbm"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.container);
+        const std::string line = std::string("Mirelo: container subtype \"") + c.container + "\" (#" +
+                                 std::to_string(IndexOf(std::string(c.container) + ".qbm")) +
+                                 ") passed over: its coll_guid names " + c.kind + ", \"" + c.name +
+                                 "\", not a collection macro; the add-on never writes into it\n";
+        EXPECT_NE(debug.find(line), std::string::npos) << debug;
+        if (i > 0) {  // the template has no file
+            EXPECT_EQ(bytes(c.name), before[i]);
+        }
+    }
+    for (const int32_t written : Written())
+        EXPECT_EQ(written, IndexOf("a-Sammlung.qbm"));
 }
 
 TEST_F(CatalogueTest, GetTypeNameCopiesTheNameOfAValidEntryOnly)

@@ -14,6 +14,7 @@
 #include "TestLibrary.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/part/TestHooks.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Resources.h"
@@ -643,6 +644,67 @@ INSTANTIATE_TEST_SUITE_P(
                       HostFailure{"BuildTheParamSection", kvsdk::kSlotBuildParamSection, 1},
                       HostFailure{"AddTheParamSection", kvsdk::kSlotAddLibPartSection, 1}),
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
+
+struct ReplaceFailure {
+    const char* name;
+    int slot;       // the service that fails, counted from the second menu command on
+    int64_t nth;
+    bool fullDisk;  // or: the disk fills up as the component is written
+};
+
+void PrintTo(const ReplaceFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class SaveCommandReplaceFailure : public SaveCommand, public ::testing::WithParamInterface<ReplaceFailure> {};
+
+// A save over an existing component that fails once the host has saved the selection
+// leaves the old component as it was, on disk and in the library: never the plain part
+// the host saved in its place, which no macro calls.
+TEST_P(SaveCommandReplaceFailure, LeavesTheOldComponentAsItWas)
+{
+    AddShelfType();
+    Start();
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button 1"});
+    const std::string path = library.PathOf("Regal-Hoch.qbm");
+    std::vector<uint8_t> before;
+    std::string error;
+    ASSERT_TRUE(kvhost::ReadWholeFile(path, &before, &error)) << error;
+    ui.ClearEvents();
+
+    kvhost::Host& host = session.GetHost();
+    if (GetParam().fullDisk)
+        kvhost::SetWriteFaultHook([&host](const std::string&) {
+            return host.Services().CurrentSlot() == kvsdk::kSlotFinishLibPart ? ENOSPC : 0;
+        });
+    else
+        host.Services().FailCallOfSlot(GetParam().slot, GetParam().nth);
+    Menu({"click Ausw\xC3\xA4hlen", "name Regal-Hoch.qbm", "button Ja"});
+    kvhost::SetWriteFaultHook(nullptr);
+
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 2u);  // the host's question, then the add-on's error
+    EXPECT_EQ(alerts[1].largeText, std::optional<std::string>("Interner Add-On Fehler!"));
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(kvhost::ReadWholeFile(path, &after, &error)) << error;
+    EXPECT_TRUE(after == before) << "the old component's file changed";
+    const kvhost::LibraryPart* loaded = host.Library().Get(host.Library().FindByPath(path));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Parent(), shelfTypeId) << "the library shows the part the host saved";
+
+    ASSERT_EQ(session.Execute("reload", &error), kvhost::Session::Outcome::Continue) << error;
+    EXPECT_EQ(ReadPart("Regal-Hoch.qbm").ParentUnID(), shelfTypeId);
+    EXPECT_NE(Script(ReadPart("Regal-Sammlung.qbm"), kvsdk::kSectMasterScript).find("pt[1]= \"Regal-Hoch\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterTheHostsSave, SaveCommandReplaceFailure,
+    ::testing::Values(ReplaceFailure{"FullDiskAtTheComponentsWrite", 0, 0, true},
+                      ReplaceFailure{"Read2DScript", kvsdk::kSlotGetLibPartSection, 1, false},
+                      ReplaceFailure{"AddTheParamSection", kvsdk::kSlotAddLibPartSection, 1, false}),
+    [](const ::testing::TestParamInfo<ReplaceFailure>& param) { return std::string(param.param.name); });
 
 } // namespace
 

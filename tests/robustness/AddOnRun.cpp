@@ -130,7 +130,7 @@ void AddOnRun::SaveCommand(const std::vector<std::string>& answers)
         ui_.AddAnswer(answer);
     kvsdk::MenuParams params{};
     params.menuListId = host_.MenuHandlerListId();
-    host_.MenuHandler()(&params);
+    host_.RunMenuCommand(&params);
 }
 
 CCollMacroManager& AddOnRun::Manager()

@@ -14,6 +14,7 @@
 #include "catalogue/NotificationHandler.h"
 #include "frame/TextBuffer.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/part/TestHooks.h"
 #include "kvhost/services/Host.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Debug.h"
@@ -570,6 +571,53 @@ TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChang
     host_->NotifyWholeLibrary();
     EXPECT_EQ(Writes(), 0u);
     EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
+}
+
+// On a full disk every write is refused. Sections that already held their new texts
+// (the parameter script is the same at every rewrite, an empty script holds the empty
+// text) are no change: the refresh reports the library unmodified.
+TEST_F(CollMacroUpdate, FullDiskReportsNoChangeForSectionsThatAlreadyHeldTheirTexts)
+{
+    struct Case {
+        const char* name;
+        std::string fileName;
+        MacroScripts macro;                // as the add-on or an author left it
+        std::vector<std::string> members;  // written first, then one more; none: an empty macro
+    };
+    const Case cases[] = {
+        {"a new member of a macro written before", "Sammlung.qbm", kAuthorsMacro, {"Stuhl.qbm", "Tisch.qbm"}},
+        {"a macro without members whose master script an author edited", "Leer.qbm",
+         {"", "", "! edited\n", Header("Leer.qbm") + kEndText}, {}},
+    };
+    std::vector<std::string> guids;
+    for (const Case& c : cases)
+        guids.push_back(WriteMacro(c.fileName, c.macro));
+    LoadLibrary();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const int32_t entry = AddEntry(c.fileName, guids[k]);
+        if (!c.members.empty()) {
+            AddMember(entry, c.members.front());
+            ASSERT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+            for (size_t i = 1; i < c.members.size(); ++i)
+                AddMember(entry, c.members[i]);
+        }
+        const std::vector<uint8_t> before = FileBytes(c.fileName);
+        manager_.libraryModified = false;
+        host_->Journal().Clear();
+
+        kvhost::SetWriteFaultHook([](const std::string&) { return ENOSPC; });
+        if (c.members.empty())
+            EXPECT_FALSE(manager_.UpdateEmptyCollMacro(entry));
+        else
+            EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kCannotOverwrite);
+        kvhost::SetWriteFaultHook(nullptr);
+        EXPECT_EQ(Writes(), 0u);
+        EXPECT_FALSE(host_->Journal().refusals.empty());
+        EXPECT_FALSE(manager_.libraryModified) << "nothing was written, and the library counts as modified";
+        EXPECT_EQ(FileBytes(c.fileName), before);
+    }
 }
 
 // A marker block longer than the template's area, around a template that fits, is

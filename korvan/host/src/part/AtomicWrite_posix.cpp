@@ -69,6 +69,16 @@ void KeepOwnerAndPermissions(int fd, const struct stat& old)
     ::fchmod(fd, old.st_mode & 07777);
 }
 
+// Flushes the folder's entries; a fault the test hook injects fails it.
+bool FlushFolder(int folder, const std::string& path)
+{
+    if (const int injected = InjectedFolderFlushFault(path)) {
+        errno = injected;
+        return false;
+    }
+    return ::fsync(folder) == 0;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
@@ -77,6 +87,15 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     const int fd = CreateTemporary(path, &tempPath);
     if (fd < 0) {
         *error = FileFault(path, "cannot create a temporary file beside it");
+        return false;
+    }
+    // The folder is flushed after the rename, or the rename may not survive a crash;
+    // a folder that cannot be opened for it is found out before anything is replaced.
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *error = FileFault(path, "cannot open its folder to make the replace durable");
+        ::close(fd);
+        ::unlink(tempPath.c_str());
         return false;
     }
     struct stat old {};
@@ -98,16 +117,14 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     if (!failed)
         RunBeforeRenameHook(path);
     check(failed || ::rename(tempPath.c_str(), path.c_str()) == 0, "cannot rename the temporary file into place");
+    if (failed)
+        ::unlink(tempPath.c_str());
+    // A replace the system did not make durable is not done: a crash may still undo it.
+    check(failed || FlushFolder(folder, path), "the replace did not reach the disk: cannot flush its folder");
+    ::close(folder);
     if (failed) {
         *error = FileFault(path, failed, err);
-        ::unlink(tempPath.c_str());
         return false;
-    }
-    // Makes the rename itself durable.
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return true;
 }

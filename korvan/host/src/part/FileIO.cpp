@@ -26,6 +26,12 @@ std::function<int(const std::string&)>& WriteFaultHook()
     return hook;
 }
 
+std::function<int(const std::string&)>& FolderFlushFaultHook()
+{
+    static std::function<int(const std::string&)> hook;
+    return hook;
+}
+
 bool AllDigits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -50,6 +56,11 @@ int InjectedWriteFault(const std::string& path)
     return WriteFaultHook() ? WriteFaultHook()(path) : 0;
 }
 
+int InjectedFolderFlushFault(const std::string& path)
+{
+    return FolderFlushFaultHook() ? FolderFlushFaultHook()(path) : 0;
+}
+
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
 {
     BeforeRenameHook() = std::move(hook);
@@ -58,6 +69,11 @@ void SetBeforeRenameHook(std::function<void(const std::string& path)> hook)
 void SetWriteFaultHook(std::function<int(const std::string& path)> hook)
 {
     WriteFaultHook() = std::move(hook);
+}
+
+void SetFolderFlushFaultHook(std::function<int(const std::string& path)> hook)
+{
+    FolderFlushFaultHook() = std::move(hook);
 }
 
 bool IsLeftoverTemporary(const std::string& path)

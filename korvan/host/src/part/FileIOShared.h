@@ -16,6 +16,9 @@ void RunBeforeRenameHook(const std::string& path);
 // The error number the test hook of SetWriteFaultHook injects into the write of
 // `path`, 0 for none.
 int InjectedWriteFault(const std::string& path);
+// The error number the test hook of SetFolderFlushFaultHook injects into the flush of
+// the folder of `path` after its rename, 0 for none.
+int InjectedFolderFlushFault(const std::string& path);
 
 long ThisProcessId();
 // True when no process `id` runs any more.

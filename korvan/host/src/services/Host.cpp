@@ -5,6 +5,7 @@
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/part/FileNames.h"
 #include "services/CallTable.h"
+#include "services/PartWriting.h"
 
 namespace kvhost {
 
@@ -63,6 +64,7 @@ int32_t Host::AddEmbeddedFile(const EmbeddedFile& file, std::string* error)
 std::vector<std::string> Host::ReloadLibrary(std::vector<std::string>* notes)
 {
     std::vector<std::string> problems;
+    transaction_.TakeHeld();  // the reload reads the file, which still holds the old part
     library_.Reload(&problems, notes);
     NotifyWholeLibrary();
     return problems;
@@ -96,6 +98,13 @@ void Host::SetMenuHandler(int32_t menuListId, kvsdk::MenuHandlerProc handler)
 {
     menuListId_ = menuListId;
     menuHandler_ = handler;
+}
+
+int32_t Host::RunMenuCommand(kvsdk::MenuParams* params)
+{
+    const int32_t result = menuHandler_ ? menuHandler_(params) : 0;
+    services::TakeBackHeldSave(*this);
+    return result;
 }
 
 void Host::NotifyPartWritten(int32_t index)

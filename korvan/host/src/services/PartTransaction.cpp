@@ -26,4 +26,11 @@ PartTransaction::Content PartTransaction::Take()
     return std::move(content_);
 }
 
+std::optional<LibraryPart> PartTransaction::TakeHeld()
+{
+    std::optional<LibraryPart> old = std::move(held_);
+    held_.reset();
+    return old;
+}
+
 } // namespace kvhost

@@ -1,6 +1,7 @@
 #include "services/PartWriting.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/library/LibraryPart.h"
@@ -58,45 +59,115 @@ int32_t RefuseWrite(Host& host, const std::string& message, int32_t code)
     return code;
 }
 
-int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index)
+namespace {
+
+// The checks of every write of `file` at `path`: gives its place, its bytes and the part
+// the library takes in once they are written.
+int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file, WritePlace* place,
+                   std::vector<uint8_t>* bytes, LibraryPart* part)
 {
     const std::string refusal = host.WriteRefusal();
     if (!refusal.empty())
         return RefuseWrite(host, NormalPartPath(path) + ": " + refusal, kErrWriteFailed);
-    WritePlace place;
     std::string error;
-    if (!FindWritePlace(host.Library().Folders(), path, &place, &error))
+    if (!FindWritePlace(host.Library().Folders(), path, place, &error))
         return RefuseWrite(host, error, kErrWriteFailed);
     std::error_code ec;
-    if (fs::is_directory(IO::PathFromUtf8(place.filePath), ec))
-        return RefuseWrite(host, place.filePath + ": is a folder", kErrWriteFailed);
-    if (IsWriteProtectedFile(place.filePath))
-        return RefuseWrite(host, place.filePath + ": write-protected", kErrWriteFailed);
+    if (fs::is_directory(IO::PathFromUtf8(place->filePath), ec))
+        return RefuseWrite(host, place->filePath + ": is a folder", kErrWriteFailed);
+    if (IsWriteProtectedFile(place->filePath))
+        return RefuseWrite(host, place->filePath + ": write-protected", kErrWriteFailed);
 
-    std::vector<uint8_t> bytes = WriteLibPartFile(file);
-    LibraryPart part;
-    if (!ReadLibPartFile(bytes, place.filePath, &part.file, &error))
+    *bytes = WriteLibPartFile(file);
+    if (!ReadLibPartFile(*bytes, place->filePath, &part->file, &error))
         return RefuseWrite(host, error, kErrBadParameter);
+    part->origin = LibraryPart::Origin::File;
+    part->path = place->libraryPath;
+    part->fileName = CHUtf8ToCp1252(IO::Utf8FromPath(IO::PathFromUtf8(place->libraryPath).filename()));
+    return kNoError;
+}
 
+// Takes `part` into the library and sends its notification; `written`: its file was
+// written, which the journal notes.
+int32_t TakeIn(Host& host, LibraryPart part, bool written)
+{
+    bool added = false;
+    const int32_t index = host.Library().Put(std::move(part), &added);
+    if (written) {
+        const LibraryPart* stored = host.Library().Get(index);
+        host.Journal().writes.push_back(PartWritten{host.Journal().NextSequence(), index, added,
+                                                    host.Services().CurrentSlot(), stored->fileName, stored->path});
+    }
+    host.NotifyPartWritten(index);
+    return index;
+}
+
+int32_t WriteChecked(Host& host, const WritePlace& place, const std::vector<uint8_t>& bytes, LibraryPart part,
+                     int32_t* index)
+{
     std::vector<fs::path> createdFolders;
     CreateFolders(IO::PathFromUtf8(place.filePath).parent_path(), &createdFolders);
+    std::string error;
     if (!WriteFileAtomically(place.filePath, bytes, &error)) {
         RemoveFolders(createdFolders);
         return RefuseWrite(host, error, kErrWriteFailed);
     }
-
-    part.origin = LibraryPart::Origin::File;
-    part.path = place.libraryPath;
-    part.fileName = CHUtf8ToCp1252(IO::Utf8FromPath(IO::PathFromUtf8(place.libraryPath).filename()));
-    bool added = false;
-    int32_t written = host.Library().Put(std::move(part), &added);
-    const LibraryPart* stored = host.Library().Get(written);
-    host.Journal().writes.push_back(
-        PartWritten{host.Journal().NextSequence(), written, added, host.Services().CurrentSlot(), stored->fileName, stored->path});
+    const int32_t written = TakeIn(host, std::move(part), true);
     if (index)
         *index = written;
-    host.NotifyPartWritten(written);
     return kNoError;
+}
+
+bool HeldAt(Host& host, const std::string& libraryPath)
+{
+    const LibraryPart* held = host.Transaction().HeldOld();
+    return held != nullptr && !libraryPath.empty() && held->path == libraryPath;
+}
+
+} // namespace
+
+int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index)
+{
+    WritePlace place;
+    std::vector<uint8_t> bytes;
+    LibraryPart part;
+    int32_t result = CheckWrite(host, path, file, &place, &bytes, &part);
+    if (result == kNoError)
+        result = WriteChecked(host, place, bytes, std::move(part), index);
+    // A write at the place of a held 'SAVE' ends the hold: once it is done the old part
+    // is gone; when it is refused, the library takes the old part back.
+    if (HeldAt(host, place.libraryPath)) {
+        if (result == kNoError)
+            host.Transaction().TakeHeld();
+        else
+            TakeBackHeldSave(host);
+    }
+    return result;
+}
+
+int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& file)
+{
+    WritePlace place;
+    std::vector<uint8_t> bytes;
+    LibraryPart part;
+    if (const int32_t refused = CheckWrite(host, path, file, &place, &bytes, &part))
+        return refused;
+    const int32_t replaced = host.Library().FindByPath(place.libraryPath);
+    std::error_code ec;
+    if (replaced == 0 || !fs::exists(IO::PathFromUtf8(place.filePath), ec))
+        return WriteChecked(host, place, bytes, std::move(part), nullptr);  // nothing to lose
+    if (!HeldAt(host, place.libraryPath)) {
+        TakeBackHeldSave(host);
+        host.Transaction().Hold(*host.Library().Get(replaced));
+    }
+    TakeIn(host, std::move(part), false);
+    return kNoError;
+}
+
+void TakeBackHeldSave(Host& host)
+{
+    if (std::optional<LibraryPart> old = host.Transaction().TakeHeld())
+        host.Library().Put(std::move(*old));
 }
 
 } // namespace kvhost::services

@@ -20,10 +20,21 @@ bool IsWriteProtectedFile(const std::string& path);
 // part is appended. Before returning, it sends the single-part notification for that
 // index. A part that is a link is written through to its target. Refuses every write
 // while the host refuses writes (Host::WriteRefusal); refuses a write outside the
-// library folders (links resolved), to a write-protected file, of a part the host
-// could not read back, and one the system refuses; a refused write leaves
-// the old file as it was, creates no folder, and is noted in the journal.
+// library folders (links resolved), to a write-protected file, of a part
+// the host could not read back, and one the system refuses; a refused write leaves
+// the old file as it was, creates no folder, and is noted in the journal. (A replace
+// whose folder cannot be flushed once it is renamed is refused as well: the file may
+// show the new part until a crash takes it back, the loaded library keeps the old.)
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index);
+
+// 'SAVE': as WriteLibraryPart for a new file. Over a loaded part's file it holds the
+// write (PartTransaction): the library shows the saved part at once, the file keeps the
+// old part until the next write at that place, and that write failing takes the old
+// part back into the library. Refusals are those of WriteLibraryPart.
+int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& file);
+
+// Ends a held 'SAVE' that no write has followed: the library takes the old part back.
+void TakeBackHeldSave(Host& host);
 
 // Notes a refused write ("<file>: <reason>") in the journal and returns `code`.
 int32_t RefuseWrite(Host& host, const std::string& message, int32_t code);

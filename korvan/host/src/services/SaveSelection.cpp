@@ -1,5 +1,6 @@
 // FileRequest (slot 74): 'SAVE', the selected plan elements written as a new library
-// part at the requested location.
+// part at the requested location; over an existing part, held until a part is written
+// in its place (PartTransaction).
 #include "services/Services.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ int32_t FileRequest(int32_t token, uint32_t opCode, intptr_t arg1, intptr_t)
         std::optional<PlanExtent> extent = host.GetPlan().SelectionExtent();
         if (!extent)
             return kErrNotFound;
-        return WriteLibraryPart(host, path, SelectionPart(host.GetPlan(), *extent), nullptr);
+        return SaveLibraryPart(host, path, SelectionPart(host.GetPlan(), *extent));
     });
 }
 

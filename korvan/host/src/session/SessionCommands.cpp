@@ -97,7 +97,7 @@ Session::Outcome Session::RunMenuCommand(std::string* error)
     kvsdk::MenuParams params{};
     params.menuListId = int16_t(host_.MenuHandlerListId());
     params.itemIndex = 1;
-    int32_t result = handler(&params);
+    int32_t result = host_.RunMenuCommand(&params);
     PrintEvents();
     ui_->PrintRecorded();
     if (result != 0)

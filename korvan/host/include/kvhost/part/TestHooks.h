@@ -17,4 +17,11 @@ void SetBeforeRenameHook(std::function<void(const std::string& path)> hook);
 // it off.
 void SetWriteFaultHook(std::function<int(const std::string& path)> hook);
 
+// Called by WriteFileAtomically with the target's path once the temporary file is
+// renamed into place, where a POSIX system flushes the folder to make the rename
+// durable. A hook that returns an error number makes that flush fail with it (Windows
+// has no such step: MoveFileExW makes the move durable itself). An empty hook turns
+// it off.
+void SetFolderFlushFaultHook(std::function<int(const std::string& path)> hook);
+
 } // namespace kvhost

@@ -86,6 +86,10 @@ public:
     void SetMenuHandler(int32_t menuListId, kvsdk::MenuHandlerProc handler);
     kvsdk::MenuHandlerProc MenuHandler() const { return menuHandler_; }
     int32_t MenuHandlerListId() const { return menuListId_; }
+    // Calls the menu handler with `params`, as the user's choice of the command does.
+    // A 'SAVE' over an existing part that the command did not follow with a write at
+    // its place is taken back when it returns (PartTransaction).
+    int32_t RunMenuCommand(kvsdk::MenuParams* params);
 
     void NotifyWholeLibrary() { Notify(0); }
     void NotifyPart(int32_t index) { Notify(index); }

@@ -1,10 +1,18 @@
 // A library part being created: CreateLibPart opens it, AddLibPartSection adds to it,
 // FinishLibPart writes it. Until then the library still holds the old part.
+//
+// A 'SAVE' over an existing part is held the same way: the loaded library shows the
+// saved part, but its file keeps the old part until a part is written at its place
+// (the component that re-creates it). When that write fails, or the menu command ends
+// without one, the library takes the old part back, so a failed replace never leaves
+// the saved part in place of the old one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kvhost/library/LibraryPart.h"
 #include "kvhost/part/LibPartFile.h"
 
 namespace kvhost {
@@ -25,9 +33,16 @@ public:
     // Closes the transaction and hands over what it gathered.
     Content Take();
 
+    // The part a held 'SAVE' replaces in the loaded library; its file still holds it.
+    const LibraryPart* HeldOld() const { return held_ ? &*held_ : nullptr; }
+    void Hold(LibraryPart old) { held_ = std::move(old); }
+    // Ends the hold and hands back the part it kept, if any.
+    std::optional<LibraryPart> TakeHeld();
+
 private:
     bool open_ = false;
     Content content_;
+    std::optional<LibraryPart> held_;
 };
 
 } // namespace kvhost
