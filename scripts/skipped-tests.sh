@@ -13,7 +13,7 @@ log="${1:?usage: skipped-tests.sh BUILD_FOLDER}/Testing/Temporary/LastTest.log"
 awk '
   /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); reason = ""; inReason = 0; skipped = 0; next }
   /: Skipped$/ { inReason = 1; next }
-  inReason && /^\[  SKIPPED \]/ { inReason = 0; next }
+  inReason && /^\[  SKIPPED \]|^Google Test trace:/ { inReason = 0; next }
   inReason { reason = reason (reason == "" ? "" : " ") $0; next }
   /^skipped: / { r = $0; sub(/^skipped: /, "", r); reason = r; next }
   /^Skip regular expression found in output|^Test Skipped|Skipped$/ { skipped = 1 }
