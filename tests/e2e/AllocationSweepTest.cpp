@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 
+#include "Environment.h"
 #include "FixtureLibrary.h"
 #include "KorvanProcess.h"
 
@@ -33,24 +34,13 @@ namespace {
 
 using e2e::FixtureLibrary;
 using e2e::KorvanResult;
+using e2e::SetVariable;
 using e2e::Snapshot;
 
 constexpr char kFailAt[] = "KORVAN_TEST_FAIL_ADDON_ALLOCATION";
 constexpr char kCounted[] = "test: add-on allocations: ";
 
-void SetVariable(const char* name, const std::string& value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    if (value.empty())
-        unsetenv(name);
-    else
-        setenv(name, value.c_str(), 1);
-#endif
-}
-
-KorvanResult CleanSession(const std::string& host, const FixtureLibrary& library)
+KorvanResult Session(const std::string& host, const FixtureLibrary& library)
 {
     return e2e::RunKorvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work(), host);
 }
@@ -62,7 +52,7 @@ KorvanResult FaultedSession(const std::string& host, const FixtureLibrary& libra
 #ifdef ALLOCATION_FAULTS_PRELOAD
     SetVariable("LD_PRELOAD", ALLOCATION_FAULTS_PRELOAD);
 #endif
-    KorvanResult result = CleanSession(host, library);
+    KorvanResult result = Session(host, library);
 #ifdef ALLOCATION_FAULTS_PRELOAD
     SetVariable("LD_PRELOAD", "");
 #endif
@@ -105,7 +95,7 @@ TEST_P(AllocationSweep, EverySessionEndsQuietlyKeepsTheLibraryWholeAndLosesNothi
     const Snapshot before = pristine.Files();
     const FixtureLibrary reference(FixtureLibrary::CopyOf{pristine});
     ASSERT_EQ(reference.BuildFault(), "");
-    const KorvanResult clean = CleanSession(host, reference);
+    const KorvanResult clean = Session(host, reference);
     ASSERT_EQ(clean.status, 0) << clean.errors;
     const Snapshot after = reference.Files();
     ASSERT_NE(after, before) << "the session wrote nothing: the sweep would show nothing";
@@ -131,10 +121,11 @@ TEST_P(AllocationSweep, EverySessionEndsQuietlyKeepsTheLibraryWholeAndLosesNothi
         const Snapshot files = library.Files();
         ASSERT_EQ(files.size(), before.size());
         for (const auto& [path, bytes] : files) {
-            const bool whole = bytes == before.at(path) || (after.count(path) && bytes == after.at(path));
+            const bool whole = (before.count(path) && bytes == before.at(path)) ||
+                               (after.count(path) && bytes == after.at(path));
             EXPECT_TRUE(whole) << path << " is neither as before nor as a clean session wrote it";
         }
-        const KorvanResult recovery = CleanSession(host, library);
+        const KorvanResult recovery = Session(host, library);
         EXPECT_EQ(recovery.status, 0) << recovery.errors;
         EXPECT_TRUE(library.Files() == after) << "a clean session after the fault did not reach the clean end";
         if (counted < k || ::testing::Test::HasFatalFailure())
