@@ -7,7 +7,8 @@
 //     test: add-on allocations: N (the K-th fails)
 //
 // The fault sweeps of the test suite use it (on ELF systems an LD_PRELOAD library does
-// the same, tests/e2e/AllocationFaults_elf.cpp). Without the variable nothing changes.
+// the same, tests/e2e/preload/AllocationFaults_elf.cpp). Without the variable nothing
+// changes.
 #pragma once
 
 #include <string>
