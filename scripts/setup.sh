@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those missing.
 # The win32 preset's Wine runs 32-bit Windows programs and needs wine32 from the i386
-# architecture, which is added first when dpkg does not know it yet.
+# architecture, which is added first when dpkg does not know it yet. MinGW-w64 comes in
+# both threads variants: the add-on module is built by the Win32 one, everything else
+# by the POSIX one.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib clang llvm libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev tmux valgrind g++-mingw-w64-i686-posix wine wine32:i386)
+          libbenchmark-dev tmux valgrind g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32
+          wine wine32:i386)
 
 missing=()
 for p in "${packages[@]}"; do

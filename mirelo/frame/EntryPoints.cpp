@@ -1,5 +1,6 @@
 // The add-on's two exports and the four lifecycle entry points the host reaches
 // through the record that GetExportedFuncAddrs fills.
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -51,13 +52,17 @@ int32_t StartAddOn(int32_t token)
 {
     if (!gInitialised)
         return kErrNotInitialised;
+    // A second start keeps the catalogue object it has: there is only ever one. Without
+    // memory for it the add-on stays unstarted: no token, no handler, and the host
+    // reports the code.
+    if (gManager == nullptr) {
+        gManager = new (std::nothrow) CCollMacroManager();
+        if (gManager == nullptr)
+            return kErrOutOfMemory;
+    }
     gToken = token;
     host::InstallMenuHandler(kListMenuText, &MenuHandler);
-    const int32_t result = host::InstallNotificationHandler(kLibraryNotification, &NotificationHandler);
-    // A second start keeps the catalogue object it has: there is only ever one.
-    if (gManager == nullptr)
-        gManager = new CCollMacroManager();
-    return result;
+    return host::InstallNotificationHandler(kLibraryNotification, &NotificationHandler);
 }
 
 int32_t StopAddOn()

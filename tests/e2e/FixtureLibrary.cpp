@@ -11,6 +11,7 @@
 #include "TemporaryFolder.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/library/LibraryLock.h"
+#include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 
 namespace e2e {
@@ -47,6 +48,20 @@ FixtureLibrary::FixtureLibrary(const std::string& fixture)
     if (built.status != 0)
         buildFault_ = "korvan part build-folder " + fixture + ": status " + std::to_string(built.status) + "\n" +
                       built.errors;
+}
+
+FixtureLibrary::FixtureLibrary(CopyOf copy)
+{
+    work_ = kvtest::NewTemporaryFolder("mirelo-e2e-");
+    if (work_.empty()) {
+        buildFault_ = "cannot make a temporary folder";
+        return;
+    }
+    folder_ = work_ + "/library";
+    std::error_code ec;
+    fs::copy(IO::PathFromUtf8(copy.original.folder_), IO::PathFromUtf8(folder_), fs::copy_options::recursive, ec);
+    if (ec)
+        buildFault_ = "cannot copy " + copy.original.folder_ + ": " + ec.message();
 }
 
 FixtureLibrary::~FixtureLibrary()

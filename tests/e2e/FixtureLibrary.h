@@ -23,6 +23,11 @@ std::set<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after
 class FixtureLibrary {
 public:
     explicit FixtureLibrary(const std::string& fixture);
+    // A copy of a built library, part identities and all, in a temporary folder of its own.
+    struct CopyOf {
+        const FixtureLibrary& original;
+    };
+    explicit FixtureLibrary(CopyOf copy);
     ~FixtureLibrary();
     FixtureLibrary(const FixtureLibrary&) = delete;
     FixtureLibrary& operator=(const FixtureLibrary&) = delete;

@@ -54,9 +54,9 @@ std::string KorvanProcess::Errors() const
     return ReadText(errorsPath_);
 }
 
-KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& folder)
+KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& folder, const std::string& program)
 {
-    KorvanProcess korvan(args, folder);
+    KorvanProcess korvan(args, folder, program);
     KorvanResult result;
     result.status = korvan.Finish();
     result.output = korvan.Output();

@@ -18,8 +18,10 @@ extern const std::string kTemplate;  // the add-on's template part, for `part bu
 
 class KorvanProcess {
 public:
-    // Starts `korvan ARGS...`; its output and errors go to files in `folder`.
-    KorvanProcess(const std::vector<std::string>& args, const std::string& folder);
+    // Starts `korvan ARGS...` (the built command, or `program`); its output and errors
+    // go to files in `folder`.
+    KorvanProcess(const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& program = kKorvan);
     ~KorvanProcess();  // kills the child if it still runs
     KorvanProcess(const KorvanProcess&) = delete;
     KorvanProcess& operator=(const KorvanProcess&) = delete;
@@ -53,6 +55,7 @@ struct KorvanResult {
 };
 
 // `korvan ARGS...` with no input, run to its end.
-KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& folder);
+KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& program = kKorvan);
 
 } // namespace e2e

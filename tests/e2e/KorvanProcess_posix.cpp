@@ -32,7 +32,8 @@ struct KorvanProcess::Child {
     }
 };
 
-KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::string& folder)
+KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::string& folder,
+                             const std::string& program)
     : child_(std::make_unique<Child>()), outputPath_(folder + "/korvan.out"), errorsPath_(folder + "/korvan.err")
 {
     // A child that ends early must not end the test with SIGPIPE.
@@ -45,14 +46,14 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {kKorvan};
+    std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    started_ = posix_spawn(&pid, kKorvan.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    started_ = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     if (started_)
         child_->pid = pid;
     posix_spawn_file_actions_destroy(&actions);

@@ -61,7 +61,8 @@ struct KorvanProcess::Child {
     }
 };
 
-KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::string& folder)
+KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::string& folder,
+                             const std::string& program)
     : child_(std::make_unique<Child>()), outputPath_(folder + "/korvan.out"), errorsPath_(folder + "/korvan.err")
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -73,7 +74,7 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     HANDLE output = CreateOutputFile(outputPath_, &inherit);
     HANDLE errors = CreateOutputFile(errorsPath_, &inherit);
 
-    std::wstring commandLine = Quoted(IO::PathFromUtf8(kKorvan).wstring());
+    std::wstring commandLine = Quoted(IO::PathFromUtf8(program).wstring());
     for (const std::string& arg : args)
         commandLine += L" " + Quoted(IO::PathFromUtf8(arg).wstring());
     STARTUPINFOW startup{};

@@ -2,6 +2,7 @@
 
 #include "kvplatform/IO.h"
 #include "kvplatform/WideText.h"
+#include "loader/AllocationFaults.h"
 #include "loader/ModuleFile.h"
 #include "part/SystemError.h"
 
@@ -26,6 +27,7 @@ bool RealModulePath(const std::string& path, std::string* real, std::string* rea
 
 void* OpenModule(const std::string& realPath, std::string* reason)
 {
+    ArmAllocationFaults(realPath);
     HMODULE module = LoadLibraryW(IO::PathFromUtf8(realPath).wstring().c_str());
     if (module == nullptr)
         *reason = SystemErrorText(GetLastError());

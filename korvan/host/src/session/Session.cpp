@@ -137,8 +137,14 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     result = addOn_->RegisterMenus();
     out_ << "RegisterMenus: " << Hex(result) << ", " << addOn_->Menus().size() << " menu command(s)\n";
     result = addOn_->StartAddOn(host_.Token());
-    started_ = true;
     out_ << "StartAddOn: " << Hex(result) << "\n";
+    // An add-on that did not start installed nothing and is not stopped.
+    if (result != 0) {
+        err_ << "korvan run: add-on '" << options.addOn << "': StartAddOn returned " << Hex(result)
+             << ", the add-on did not start\n";
+        return false;
+    }
+    started_ = true;
     host_.SetNotificationHandler(addOn_->NotificationHandler(), addOn_->NotificationMask());
     host_.SetMenuHandler(addOn_->MenuHandlerListId(), addOn_->MenuHandler());
     host_.NotifyWholeLibrary();
