@@ -2,6 +2,7 @@
 // collection macro rewritten from it.
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/FileNameList.h"
@@ -61,6 +62,38 @@ void PassOverMember(const SCollMacroId& entry, const kvsdk::LibPartRecord& part,
 {
     DBPrintf("Mirelo: component \"%s\" (#%d) of \"%s\" passed over: %s\n", part.fileName, part.index,
              entry.typeName, why);
+}
+
+// The folder of library part `index`'s file, in the code page of the debug lines; empty
+// when the host cannot say or memory is short for it.
+void FolderOf(int32_t index, char (&folder)[256])
+{
+    folder[0] = '\0';
+    kvsdk::LibPartRecord part;
+    ClearRecord(part);
+    part.index = index;
+    if (host::GetLibPart(&part) == 0 && part.location != nullptr) {
+        const std::string& path = part.location->GetPath();
+        const size_t slash = path.find_last_of("/\\");
+        try {
+            if (slash != std::string::npos)
+                CopyText(folder, CHUtf8ToCp1252(path.substr(0, slash)).c_str());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    DeleteLocation(part);
+}
+
+// Names both folders: only the author knows which of the two files was meant.
+void PassOverSecondFile(const SCollMacroId& entry, const kvsdk::LibPartRecord& part, int32_t first)
+{
+    char firstFolder[256];
+    char thisFolder[256];
+    FolderOf(first, firstFolder);
+    FolderOf(part.index, thisFolder);
+    DBPrintf("Mirelo: component \"%s\" (#%d) of \"%s\" passed over: a part of the same file name is "
+             "collected already, #%d in \"%s\"; this one is in \"%s\"\n",
+             part.fileName, part.index, entry.typeName, first, firstFolder, thisFolder);
 }
 
 void MembersIncomplete(SCollMacroId& entry, const char* why)
@@ -159,15 +192,15 @@ void CCollMacroManager::CollectAllMembers()
                 continue;
             }
             const SFileName name = StoredFileName(part);
-            if (collected.Contains(name)) {
-                PassOverMember(entry, part, "a part of the same file name is collected already");
+            if (const int32_t first = collected.CollectedAt(name)) {
+                PassOverSecondFile(entry, part, first);
                 continue;
             }
             LibPartMainData member;
             member.Set(index, part.fileName);
             if (!entry.members.Append(member))
                 MembersIncomplete(entry, "memory is short");
-            collected.Append(name);
+            collected.Append(name, index);
         }
     }
 }

@@ -355,7 +355,7 @@ public:
                 CopyText(name.name, member.fileName);
                 if (names.Contains(name))
                     continue;
-                if (!merged_.Append(member) || !names.Append(name)) {
+                if (!merged_.Append(member) || !names.Append(name, member.libIndex)) {
                     LeftUnwritten(manager.collMacros[group.front()].collName, "memory is short");
                     return;  // no list
                 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "CatalogueFixture.h"
 #include "FailingNew.h"
@@ -10,6 +11,7 @@
 #include "frame/AddOnState.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
 #include "FileSystemAbilities.h"
@@ -82,6 +84,52 @@ TEST_F(RefreshTest, FullRefreshCollectsEachFileNameOnceTheFirstEntryKeepingIt)
     // The next full refresh rebuilds the member lists, it does not add to them.
     Notify(0);
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+void CollectDebug(const char* text, void* context)
+{
+    *static_cast<std::string*>(context) += text;
+}
+
+// The debug lines written while `notify` runs.
+std::string DebugOf(const std::function<void()>& notify)
+{
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    notify();
+    DBSetSink(nullptr, nullptr);
+    return debug;
+}
+
+// Of two files of one name, the one passed over is named with both folders, so that the
+// author can tell which file the collection macro calls.
+TEST_F(RefreshTest, AFileNameCollectedAlreadyIsPassedOverNamingBothFolders)
+{
+    library_.Add(Component("Erste/Teil-A.qbm", first_));
+    library_.Add(Component("Zweite/teil-a.qbm", second_));
+    Load();
+    const std::string debug = DebugOf([&] { Notify(0); });
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2:"));
+    const size_t at = debug.find("Mirelo: component \"teil-a.qbm\" (#");
+    ASSERT_NE(at, std::string::npos) << debug;
+    const std::string line = debug.substr(at, debug.find('\n', at) - at);
+    EXPECT_NE(line.find(") of \"Container-2\" passed over: a part of the same file name is collected already, #" +
+                        std::to_string(IndexOf("Teil-A.qbm")) + " in \""),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("Erste\"; this one is in \""), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 7), "Zweite\"") << line;
+    // Whole folders, not only their last names.
+    const std::string libraryName = library_.Folder().substr(library_.Folder().find_last_of("/\\") + 1);
+    EXPECT_EQ(Count(line, libraryName), 2u) << line;
 }
 
 TEST_F(RefreshTest, ShortMemoryDropsRecordsButNeverCorruptsTheCatalogue)
