@@ -7,6 +7,7 @@
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/FileNameList.h"
 #include "catalogue/LibPartRecords.h"
+#include "catalogue/OrphanedParts.h"
 #include "frame/HostServices.h"
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
@@ -145,6 +146,8 @@ void CCollMacroManager::UpdateHoldingEntries()
 void CCollMacroManager::RefreshAll()
 {
     ScanContainers();
+    if (DBShown())
+        NoteOrphanedParts();
     if (containerCount == 0)
         return;
     CollectAllMembers();

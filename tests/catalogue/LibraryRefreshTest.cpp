@@ -132,6 +132,37 @@ TEST_F(RefreshTest, AFileNameCollectedAlreadyIsPassedOverNamingBothFolders)
     EXPECT_EQ(Count(line, libraryName), 2u) << line;
 }
 
+// A component whose container subtype is gone (rebuilt with a new identity, say) is
+// called by no macro; the debug output names it, and only it: a part without the
+// container parameters, or whose parent is loaded, is no such part. The walk over the
+// library that this takes is left out while debug output is dropped.
+TEST_F(RefreshTest, PartsWithContainerParametersAndNoLoadedParentAreNamedWhileDebugOutputIsShown)
+{
+    const kvtest::PartSpec gone = Container("Alt-Container.qbm", macro_.UnIDText(), "Sammlung.qbm");
+    library_.Add(Component("Verwaist.qbm", gone));
+    library_.Add(kvtest::PartSpec("Lampe.qbm").Parent(gone.Id()));  // no coll_guid, no coll_name
+    library_.Add(Component("Teil.qbm", first_));
+    Load();
+
+    const std::string debug = DebugOf([&] { Notify(0); });
+    EXPECT_EQ(debug, "Mirelo: part \"Verwaist.qbm\" (#" + std::to_string(IndexOf("Verwaist.qbm")) +
+                         ") is no component of any type: it carries coll_guid and coll_name, but its parent " +
+                         gone.UnIDText() + " is no loaded part (was its container subtype rebuilt with a new "
+                         "identity?)\n");
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil.qbm", "Container-2:"));
+
+    const int64_t shown = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
+    Notify(0);  // standard error: shown too
+    EXPECT_GT(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams), shown);
+    DBSetSink(&DBDropLine, nullptr);
+    const int64_t dropped = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
+    const int64_t parts = host_.Services().CallCount(kvsdk::kSlotGetLibPart);
+    Notify(0);
+    DBSetSink(nullptr, nullptr);
+    EXPECT_EQ(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams) - dropped, 2);  // the two container subtypes
+    EXPECT_LT(host_.Services().CallCount(kvsdk::kSlotGetLibPart) - parts, 6);
+}
+
 TEST_F(RefreshTest, ShortMemoryDropsRecordsButNeverCorruptsTheCatalogue)
 {
     library_.Add(Component("a/Teil-A.qbm", first_));

@@ -60,3 +60,12 @@ void DBSetSink(DBSink sink, void* context)
 {
     CurrentSink() = Sink{sink, sink != nullptr ? context : nullptr};
 }
+
+void DBDropLine(const char*, void*)
+{
+}
+
+bool DBShown()
+{
+    return CurrentSink().function != &DBDropLine;
+}
