@@ -19,20 +19,6 @@ using namespace mirelo;
 
 namespace {
 
-// Reads library part `index`; false when the host cannot report it (`failed`) or it
-// has no file. The record's location is deleted either way.
-bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part, bool& failed)
-{
-    ClearRecord(part);
-    part.index = index;
-    const int32_t got = host::GetLibPart(&part);
-    const bool hasFile = part.location != nullptr;
-    DeleteLocation(part);
-    EndRecordTexts(part);
-    failed = got != 0;
-    return got == 0 && hasFile;
-}
-
 // The file name as the catalogue stores it: its first 31 characters. Names are
 // compared in this form, so a longer name still matches the member it gave.
 SFileName StoredFileName(const kvsdk::LibPartRecord& part)

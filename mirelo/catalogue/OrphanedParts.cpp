@@ -64,15 +64,10 @@ void NoteOrphanedParts()
         std::unordered_map<std::string, bool> loaded;
         for (int32_t index = 1; index <= count; ++index) {
             kvsdk::LibPartRecord part;
-            ClearRecord(part);
-            part.index = index;
-            const int32_t got = host::GetLibPart(&part);
-            const bool hasFile = part.location != nullptr;
-            DeleteLocation(part);
-            EndRecordTexts(part);
+            bool failed = false;
             // Without a file a part is no component anyway; so is the add-on's template,
             // which carries the parameters and comes without its parent.
-            if (got != 0 || !hasFile || part.parentUnID[0] == '\0')
+            if (!ReadPartWithFile(index, part, failed) || part.parentUnID[0] == '\0')
                 continue;
             auto known = loaded.find(part.parentUnID);
             if (known == loaded.end())

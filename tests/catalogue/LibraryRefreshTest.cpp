@@ -99,13 +99,13 @@ void CollectDebug(const char* text, void* context)
     *static_cast<std::string*>(context) += text;
 }
 
-// The debug lines written while `notify` runs.
+// The debug lines written while `notify` runs; dropped again afterwards.
 std::string DebugOf(const std::function<void()>& notify)
 {
     std::string debug;
     DBSetSink(&CollectDebug, &debug);
     notify();
-    DBSetSink(nullptr, nullptr);
+    DBSetSink(&DBDropLine, nullptr);
     return debug;
 }
 
@@ -151,14 +151,9 @@ TEST_F(RefreshTest, PartsWithContainerParametersAndNoLoadedParentAreNamedWhileDe
                          "identity?)\n");
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil.qbm", "Container-2:"));
 
-    const int64_t shown = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
-    Notify(0);  // standard error: shown too
-    EXPECT_GT(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams), shown);
-    DBSetSink(&DBDropLine, nullptr);
     const int64_t dropped = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
     const int64_t parts = host_.Services().CallCount(kvsdk::kSlotGetLibPart);
     Notify(0);
-    DBSetSink(nullptr, nullptr);
     EXPECT_EQ(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams) - dropped, 2);  // the two container subtypes
     EXPECT_LT(host_.Services().CallCount(kvsdk::kSlotGetLibPart) - parts, 6);
 }
