@@ -50,7 +50,7 @@ void CatalogueTest::SetUpTestSuite()
 void CatalogueTest::Load()
 {
     // As in a session without --debug, which the host calls counted here assume.
-    DBSetSink(&DBDropLine, nullptr);
+    DBDropAll();
     const std::vector<std::string> problems = host_.LoadLibraryFolders({library_.Folder()});
     ASSERT_TRUE(problems.empty()) << problems.front();
     std::string error;

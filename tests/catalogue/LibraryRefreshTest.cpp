@@ -105,7 +105,7 @@ std::string DebugOf(const std::function<void()>& notify)
     std::string debug;
     DBSetSink(&CollectDebug, &debug);
     notify();
-    DBSetSink(&DBDropLine, nullptr);
+    DBDropAll();
     return debug;
 }
 

@@ -97,7 +97,7 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     if (options.debug)
         DBSetSink(&Session::ShowDebugLine, this);
     else
-        DBSetSink(&DBDropLine, nullptr);
+        DBDropAll();
     if (progress_)
         host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });

@@ -9,8 +9,8 @@ using DBSink = void (*)(const char* text, void* context);
 // Sends all later debug output to `sink` (null: back to standard error).
 void DBSetSink(DBSink sink, void* context);
 
-// The sink that drops every line, for a host that shows no debug output.
-void DBDropLine(const char* text, void* context);
-// False while DBDropLine is the sink: a module may then leave undone the work that
+// Drops all later debug output, until the next DBSetSink: for a host that shows none.
+void DBDropAll();
+// False while debug output is dropped: a module may then leave undone the work that
 // only serves to explain itself in debug lines.
 bool DBShown();
