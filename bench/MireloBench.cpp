@@ -534,7 +534,7 @@ int main(int argc, char** argv)
         const int core = StayOnThisCore();
         // As in a session without --debug: the add-on's debug lines (the generated
         // library repeats file names on purpose) are made and dropped.
-        DBSetSink([](const char*, void*) {}, nullptr);
+        DBDropAll();
         const std::vector<SizeResult> results = RunAll(options);
         PrintMachine(options, loadBefore, core);
         PrintTable(results);

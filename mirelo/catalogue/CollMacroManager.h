@@ -97,8 +97,13 @@ public:
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
     void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
     // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. False
-    // when memory is short for the block.
-    bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section);
+    // when memory is short for the block. `markerLine` (when given) receives the line of
+    // the section, from 1, on which the block starts, or 0 when there is none.
+    bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section,
+                          int32_t* markerLine = nullptr);
+    // True when the call template's double quotes do not pair up: every member's call
+    // then repeats the template unreplaced.
+    static bool QuotesUnpaired(const char* callTemplate);
     bool SectionLacksText(const char* text, QBHandle section);
 
     // ---- the collection macro update ----

@@ -157,18 +157,12 @@ const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* temp
 bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
 {
     kvsdk::LibPartRecord part;
-    ClearRecord(part);
-    part.index = index;
-    const int32_t got = host::GetLibPart(&part);
-    const bool hasFile = part.location != nullptr;
-    DeleteLocation(part);
-    EndRecordTexts(part);
-    if (got != 0) {
-        DBPrintf("Mirelo: container subtype #%d passed over: the host cannot report it\n", index);
-        return false;
-    }
-    if (!hasFile) {
-        PassOverContainer(part, "it has no file in a library folder");
+    bool failed = false;
+    if (!ReadPartWithFile(index, part, failed)) {
+        if (failed)
+            DBPrintf("Mirelo: container subtype #%d passed over: the host cannot report it\n", index);
+        else
+            PassOverContainer(part, "it has no file in a library folder");
         return false;
     }
 

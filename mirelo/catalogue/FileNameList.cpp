@@ -26,22 +26,22 @@ uint64_t CFileNameList::Key(const SFileName& name)
     return key;
 }
 
-bool CFileNameList::Contains(const SFileName& name) const
+int32_t CFileNameList::CollectedAt(const SFileName& name) const
 {
     const auto [first, last] = index_.equal_range(Key(name));
     for (auto it = first; it != last; ++it)
-        if (CHCompareTexts(names_[it->second].name, -1, name.name, -1, kCHIgnoreCase, 0) == 0)
-            return true;
-    return false;
+        if (CHCompareTexts(names_[it->second.position].name, -1, name.name, -1, kCHIgnoreCase, 0) == 0)
+            return it->second.libIndex;
+    return 0;
 }
 
-bool CFileNameList::Append(const SFileName& name)
+bool CFileNameList::Append(const SFileName& name, int32_t libIndex)
 {
     const uint32_t position = names_.Count();
     if (!names_.Append(name))
         return false;
     try {
-        index_.emplace(Key(name), position);
+        index_.emplace(Key(name), Collected{position, libIndex});
     } catch (const std::bad_alloc&) {
         // Short of memory like a failed append: the name counts as not recorded, and
         // the refresh goes on rather than ending in the host.

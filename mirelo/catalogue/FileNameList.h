@@ -16,14 +16,21 @@ class CFileNameList {
 public:
     CFileNameList();
 
-    bool Contains(const SFileName& name) const;
+    bool Contains(const SFileName& name) const { return CollectedAt(name) != 0; }
+    // The library index the name was collected from, or 0 when it was not.
+    int32_t CollectedAt(const SFileName& name) const;
     // False when memory is short; the name is then not recorded.
-    bool Append(const SFileName& name);
+    bool Append(const SFileName& name, int32_t libIndex);
 
 private:
     // Equal for any two names that compare equal without regard to case.
     static uint64_t Key(const SFileName& name);
 
+    struct Collected {
+        uint32_t position;  // in names_
+        int32_t libIndex;
+    };
+
     TypVektor<SFileName, StdAllokator> names_;
-    std::unordered_multimap<uint64_t, uint32_t> index_;  // key -> position in names_
+    std::unordered_multimap<uint64_t, Collected> index_;  // by key
 };

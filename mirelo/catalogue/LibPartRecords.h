@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/HostServices.h"
 #include "korvan/sdk/Records.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Memory.h"
@@ -38,6 +39,20 @@ inline void EndRecordTexts(kvsdk::LibPartRecord& record)
     record.fileName[sizeof record.fileName - 1] = '\0';
     record.unID[sizeof record.unID - 1] = '\0';
     record.parentUnID[sizeof record.parentUnID - 1] = '\0';
+}
+
+// Reads library part `index`; false when the host cannot report it (`failed`) or it
+// has no file. The record's location is deleted either way.
+inline bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part, bool& failed)
+{
+    ClearRecord(part);
+    part.index = index;
+    const int32_t got = host::GetLibPart(&part);
+    const bool hasFile = part.location != nullptr;
+    DeleteLocation(part);
+    EndRecordTexts(part);
+    failed = got != 0;
+    return got == 0 && hasFile;
 }
 
 } // namespace mirelo

@@ -2,10 +2,12 @@
 // collection macro rewritten from it.
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/FileNameList.h"
 #include "catalogue/LibPartRecords.h"
+#include "catalogue/OrphanedParts.h"
 #include "frame/HostServices.h"
 #include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
@@ -16,20 +18,6 @@
 using namespace mirelo;
 
 namespace {
-
-// Reads library part `index`; false when the host cannot report it (`failed`) or it
-// has no file. The record's location is deleted either way.
-bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part, bool& failed)
-{
-    ClearRecord(part);
-    part.index = index;
-    const int32_t got = host::GetLibPart(&part);
-    const bool hasFile = part.location != nullptr;
-    DeleteLocation(part);
-    EndRecordTexts(part);
-    failed = got != 0;
-    return got == 0 && hasFile;
-}
 
 // The file name as the catalogue stores it: its first 31 characters. Names are
 // compared in this form, so a longer name still matches the member it gave.
@@ -61,6 +49,38 @@ void PassOverMember(const SCollMacroId& entry, const kvsdk::LibPartRecord& part,
 {
     DBPrintf("Mirelo: component \"%s\" (#%d) of \"%s\" passed over: %s\n", part.fileName, part.index,
              entry.typeName, why);
+}
+
+// The folder of library part `index`'s file, in the code page of the debug lines; empty
+// when the host cannot say or memory is short for it.
+void FolderOf(int32_t index, char (&folder)[256])
+{
+    folder[0] = '\0';
+    kvsdk::LibPartRecord part;
+    ClearRecord(part);
+    part.index = index;
+    if (host::GetLibPart(&part) == 0 && part.location != nullptr) {
+        const std::string& path = part.location->GetPath();
+        const size_t slash = path.find_last_of("/\\");
+        try {
+            if (slash != std::string::npos)
+                CopyText(folder, CHUtf8ToCp1252(path.substr(0, slash)).c_str());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    DeleteLocation(part);
+}
+
+// Names both folders: only the author knows which of the two files was meant.
+void PassOverSecondFile(const SCollMacroId& entry, const kvsdk::LibPartRecord& part, int32_t first)
+{
+    char firstFolder[256];
+    char thisFolder[256];
+    FolderOf(first, firstFolder);
+    FolderOf(part.index, thisFolder);
+    DBPrintf("Mirelo: component \"%s\" (#%d) of \"%s\" passed over: a part of the same file name is "
+             "collected already, #%d in \"%s\"; this one is in \"%s\"\n",
+             part.fileName, part.index, entry.typeName, first, firstFolder, thisFolder);
 }
 
 void MembersIncomplete(SCollMacroId& entry, const char* why)
@@ -112,6 +132,8 @@ void CCollMacroManager::UpdateHoldingEntries()
 void CCollMacroManager::RefreshAll()
 {
     ScanContainers();
+    if (DBShown())
+        NoteOrphanedParts();
     if (containerCount == 0)
         return;
     CollectAllMembers();
@@ -159,15 +181,15 @@ void CCollMacroManager::CollectAllMembers()
                 continue;
             }
             const SFileName name = StoredFileName(part);
-            if (collected.Contains(name)) {
-                PassOverMember(entry, part, "a part of the same file name is collected already");
+            if (const int32_t first = collected.CollectedAt(name)) {
+                PassOverSecondFile(entry, part, first);
                 continue;
             }
             LibPartMainData member;
             member.Set(index, part.fileName);
             if (!entry.members.Append(member))
                 MembersIncomplete(entry, "memory is short");
-            collected.Append(name);
+            collected.Append(name, index);
         }
     }
 }

@@ -31,6 +31,13 @@ using Members = TypVektor<LibPartMainData, StdAllokator>;
 
 namespace {
 
+// Where a macro's call template was taken from: the script and the line of its first
+// "[MACRO_CALL"; no script when there is no template to use.
+struct TemplateOrigin {
+    const char* script = nullptr;  // "2D" or "3D"
+    int32_t line = 0;
+};
+
 // The collection macro as the host reports it, for the length of one update. The
 // location object in its record belongs to the update until the writer takes it.
 class CCollMacroPart {
@@ -81,33 +88,40 @@ public:
     }
 
     // Fills the marker block and the call template from the 2D script, or from the 3D
-    // script when the 2D script gives no template; `script2D` receives the 2D script.
-    // False when a script that may hold the template could not be read, or its marker
-    // block not be held: a rewrite then would lose the author's template.
+    // script when the 2D script gives no template; `script2D` receives the 2D script,
+    // `origin` (when given) where the template was found. False when a script that may
+    // hold the template could not be read, or its marker block not be held: a rewrite
+    // then would lose the author's template.
     bool ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
-                      CHandleHolder& script2D) const
+                      CHandleHolder& script2D, TemplateOrigin* origin = nullptr) const
     {
         markerBlock.Reset();
         std::memset(callTemplate, 0, kTemplateAreaLen);
+        TemplateOrigin found{"2D", 0};
         bool absent = false;
         script2D = ReadSection(kvsdk::kSect2DScript, &absent);
         if (!script2D && !absent)
             return false;
-        if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get()))
+        if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get(), &found.line))
             return false;
         if (callTemplate[0] == '\0') {
             const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
             if (!script3D && !absent)
                 return false;
             CTextBlock block3D;
-            if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get()))
+            int32_t line3D = 0;
+            if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get(), &line3D))
                 return false;
+            if (callTemplate[0] != '\0')
+                found = {"3D", line3D};
             // The 3D script's block takes the place of the 2D script's only with a
             // template: a block whose template is too long to use is still the
             // author's, and is written back for a later edit to shorten.
             if (callTemplate[0] != '\0' || !markerBlock)
                 markerBlock.Reset(block3D.Release());
         }
+        if (origin != nullptr)
+            *origin = callTemplate[0] != '\0' ? found : TemplateOrigin{};
         return true;
     }
 
@@ -266,6 +280,20 @@ void LeftUnwritten(const char* collName, const char* why)
     DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
 }
 
+// The debug lines for a macro about to be written with its author's call template: the
+// first markers count, so a comment that mentions them takes the template's place.
+void NoteTemplate(const char* collName, const TemplateOrigin& origin, const char* callTemplate)
+{
+    if (origin.script == nullptr)
+        return;
+    DBPrintf("Mirelo: collection macro \"%s\" is written with the call template from line %d of its %s script\n",
+             collName, int(origin.line), origin.script);
+    if (CCollMacroManager::QuotesUnpaired(callTemplate))
+        DBPrintf("Mirelo: collection macro \"%s\": its call template holds an odd number of double quotes, so "
+                 "every component's call repeats it unreplaced\n",
+                 collName);
+}
+
 // WriteScripts, with a debug line for a macro that it left unwritten or only partly written.
 WriteOutcome WriteScriptsNoting(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4],
                                 const char* collName)
@@ -358,7 +386,7 @@ public:
                 CopyText(name.name, member.fileName);
                 if (names.Contains(name))
                     continue;
-                if (!merged_.Append(member) || !names.Append(name)) {
+                if (!merged_.Append(member) || !names.Append(name, member.libIndex)) {
                     LeftUnwritten(manager.collMacros[group.front()].collName, "memory is short");
                     return;  // no list
                 }
@@ -389,7 +417,8 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
     CTextBlock markerBlock;
     char callTemplate[kTemplateAreaLen];
     CHandleHolder script2D;
-    const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D);
+    TemplateOrigin origin;
+    const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D, &origin);
 
     char header[kHeaderAreaLen] = {};
     manager.BuildHeaderComment(header, entry.collName);
@@ -420,6 +449,7 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
         return CCollMacroManager::kFailed;
     }
+    NoteTemplate(entry.collName, origin, callTemplate);
 
     // The marker block stands first, so the next update finds the same template. The
     // 2D script, which the next update compares, waits for the 3D script, which it

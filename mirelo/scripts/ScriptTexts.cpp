@@ -234,8 +234,16 @@ void CCollMacroManager::ReplaceQuotedStrings(char* text, int32_t textSize, const
     CopyText(text, size_t(textSize), work.Get());
 }
 
-bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemplate, QBHandle section)
+bool CCollMacroManager::QuotesUnpaired(const char* callTemplate)
 {
+    return !FindQuotedStrings(callTemplate).Replaceable();
+}
+
+bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemplate, QBHandle section,
+                                         int32_t* markerLine)
+{
+    if (markerLine != nullptr)
+        *markerLine = 0;
     const int32_t length = HandleTextLength(section);
     if (length == 0)
         return true;
@@ -254,6 +262,8 @@ bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemp
     callTemplate[0] = '\0';
     if (end == nullptr)
         return true;
+    if (markerLine != nullptr)
+        *markerLine = 1 + int32_t(std::count(text, start, '\n'));
 
     // The block is written back whole, so its block is sized from its text.
     const int64_t blockLength = end + endLength - start;

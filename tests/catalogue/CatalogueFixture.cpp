@@ -4,6 +4,7 @@
 #include "catalogue/NotificationHandler.h"
 #include "frame/AddOnState.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvplatform/Debug.h"
 #include "resources/ResourceModule.h"
 #include "AddOnResources.h"
 
@@ -48,6 +49,8 @@ void CatalogueTest::SetUpTestSuite()
 
 void CatalogueTest::Load()
 {
+    // As in a session without --debug, which the host calls counted here assume.
+    DBDropAll();
     const std::vector<std::string> problems = host_.LoadLibraryFolders({library_.Folder()});
     ASSERT_TRUE(problems.empty()) << problems.front();
     std::string error;
@@ -69,6 +72,7 @@ void CatalogueTest::Load()
 
 void CatalogueTest::TearDown()
 {
+    DBSetSink(nullptr, nullptr);
     delete manager_;
     manager_ = nullptr;
     mirelo::gManager = nullptr;

@@ -31,7 +31,7 @@ protected:
     void TearDown() override;
 
     // Loads the library folder and the template into the host and points the add-on's
-    // module state at it, with a fresh manager.
+    // module state at it, with a fresh manager. Debug output is dropped from then on.
     void Load();
 
     CCollMacroManager& Manager() { return *manager_; }

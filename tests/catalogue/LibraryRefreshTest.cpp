@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "CatalogueFixture.h"
 #include "FailingNew.h"
@@ -10,6 +11,7 @@
 #include "frame/AddOnState.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/TestHooks.h"
 #include "FileSystemAbilities.h"
@@ -82,6 +84,78 @@ TEST_F(RefreshTest, FullRefreshCollectsEachFileNameOnceTheFirstEntryKeepingIt)
     // The next full refresh rebuilds the member lists, it does not add to them.
     Notify(0);
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm Teil-C.qbm", "Container-2: Teil-B.qbm"));
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+void CollectDebug(const char* text, void* context)
+{
+    *static_cast<std::string*>(context) += text;
+}
+
+// The debug lines written while `notify` runs; dropped again afterwards.
+std::string DebugOf(const std::function<void()>& notify)
+{
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    notify();
+    DBDropAll();
+    return debug;
+}
+
+// Of two files of one name, the one passed over is named with both folders, so that the
+// author can tell which file the collection macro calls.
+TEST_F(RefreshTest, AFileNameCollectedAlreadyIsPassedOverNamingBothFolders)
+{
+    library_.Add(Component("Erste/Teil-A.qbm", first_));
+    library_.Add(Component("Zweite/teil-a.qbm", second_));
+    Load();
+    const std::string debug = DebugOf([&] { Notify(0); });
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2:"));
+    const size_t at = debug.find("Mirelo: component \"teil-a.qbm\" (#");
+    ASSERT_NE(at, std::string::npos) << debug;
+    const std::string line = debug.substr(at, debug.find('\n', at) - at);
+    EXPECT_NE(line.find(") of \"Container-2\" passed over: a part of the same file name is collected already, #" +
+                        std::to_string(IndexOf("Teil-A.qbm")) + " in \""),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("Erste\"; this one is in \""), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 7), "Zweite\"") << line;
+    // Whole folders, not only their last names.
+    const std::string libraryName = library_.Folder().substr(library_.Folder().find_last_of("/\\") + 1);
+    EXPECT_EQ(Count(line, libraryName), 2u) << line;
+}
+
+// A component whose container subtype is gone (rebuilt with a new identity, say) is
+// called by no macro; the debug output names it, and only it: a part without the
+// container parameters, or whose parent is loaded, is no such part. The walk over the
+// library that this takes is left out while debug output is dropped.
+TEST_F(RefreshTest, PartsWithContainerParametersAndNoLoadedParentAreNamedWhileDebugOutputIsShown)
+{
+    const kvtest::PartSpec gone = Container("Alt-Container.qbm", macro_.UnIDText(), "Sammlung.qbm");
+    library_.Add(Component("Verwaist.qbm", gone));
+    library_.Add(kvtest::PartSpec("Lampe.qbm").Parent(gone.Id()));  // no coll_guid, no coll_name
+    library_.Add(Component("Teil.qbm", first_));
+    Load();
+
+    const std::string debug = DebugOf([&] { Notify(0); });
+    EXPECT_EQ(debug, "Mirelo: part \"Verwaist.qbm\" (#" + std::to_string(IndexOf("Verwaist.qbm")) +
+                         ") is no component of any type: it carries coll_guid and coll_name, but its parent " +
+                         gone.UnIDText() + " is no loaded part (was its container subtype rebuilt with a new "
+                         "identity?)\n");
+    EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil.qbm", "Container-2:"));
+
+    const int64_t dropped = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
+    const int64_t parts = host_.Services().CallCount(kvsdk::kSlotGetLibPart);
+    Notify(0);
+    EXPECT_EQ(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams) - dropped, 2);  // the two container subtypes
+    EXPECT_LT(host_.Services().CallCount(kvsdk::kSlotGetLibPart) - parts, 6);
 }
 
 TEST_F(RefreshTest, ShortMemoryDropsRecordsButNeverCorruptsTheCatalogue)

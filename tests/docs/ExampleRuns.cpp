@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandRuns.h"
 #include "TestLibrary.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
@@ -62,6 +63,8 @@ const std::vector<Scenario>& Scenarios()
         {"second-refresh", "library", false, false, {"reload"}},
         {"debug-lines", "library", false, false, {}, "unerreicht", true},
         {"debug-read-only-macro", "library", true, false, {}, "", true},
+        {"debug-orphan", "library", false, false, {}, "verwaist", true},
+        {"debug-marker-prose", "library", false, false, {"show Tisch-Sammlung"}, "prosa", true},
     };
     return scenarios;
 }
@@ -153,6 +156,8 @@ const Run& RunOf(const std::string& name)
 
 bool IsSession(const std::string& name)
 {
+    if (IsCommandRun(name))
+        return true;
     for (const Scenario& scenario : Scenarios())
         if (scenario.name == name)
             return true;
@@ -161,6 +166,8 @@ bool IsSession(const std::string& name)
 
 const std::string& SessionTranscript(const std::string& name)
 {
+    if (IsCommandRun(name))
+        return CommandTranscript(name);
     return RunOf(name).transcript;
 }
 

@@ -101,12 +101,22 @@ TEST(PartCommand, HelpAndFaults)
     TempFolder dir;
     dir.Write("Fehler.part", "part Fehler\nparent Niemand\n");
     dir.Write("Kaputt.qbm", std::string(130, 'W'));
+    dir.Write("src/A.part", "part A\nparent Niemand\n");
+    dir.Write("src/B.part", "part B\nparent Mirelo-Vorlage\n");
+    dir.Write("src/C.part", "part C\nparent niemand\n");
     const Case cases[] = {
         {{"frob"}, 2, "korvan part: unknown part command 'frob'"},
         {{"build", "only-one"}, 2, "build takes a source and the file to write"},
         {{"build", "a", "b", "--with"}, 2, "--with needs a file or a folder"},
         {{"build", "a", "b", "--fast"}, 2, "unknown option --fast"},
         {{"build", dir / "Fehler.part", dir / "F.qbm"}, 1, ":2: no part named 'Niemand' is known"},
+        // The option that would have given it.
+        {{"build", dir / "Fehler.part", dir / "F.qbm"}, 1,
+         "\nkorvan part: 'Niemand' is not among the sources: give the .qbm file that holds it, or a folder "
+         "holding it, with --with (such as --with PATH/Niemand.qbm)\n"},
+        {{"build-folder", dir / "src", dir / "out"}, 1,
+         "\nkorvan part: 'Niemand', 'Mirelo-Vorlage' are not among the sources: give the .qbm files that hold "
+         "them, or a folder holding them, with --with (such as --with PATH/Niemand.qbm)\n"},
         {{"build", dir / "fehlt.part", dir / "F.qbm"}, 1, "fehlt.part: cannot open"},
         // Names the library load refuses.
         {{"build", dir / "fehlt.part", dir / "Schneemann \xE2\x98\x83.qbm"}, 1,
@@ -127,6 +137,52 @@ TEST(PartCommand, HelpAndFaults)
         EXPECT_EQ(o.status, c.status);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     }
+}
+
+// The parts that the add-on finds by their identity get a warning when the build gives
+// them a fresh one, with the identity line that keeps it; components and other parts do
+// not, nor do parts with an identity of their own.
+TEST(PartCommand, FreshIdentitiesOfContainerTypesAndTheirCollectionMacrosAreWarnedAbout)
+{
+    TempFolder dir;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Mirelo-Vorlage.qbm", TemplateBytes(), &error)) << error;
+    const std::string typeParams = "param coll_guid text unid-of Sammlung \"\"\nparam coll_name text \"Sammlung.qbm\" \"\"\n";
+    dir.Write("src/Typ.part", "part Typ\nparent Mirelo-Vorlage\n" + typeParams);
+    dir.Write("src/Sammlung.part", "part Sammlung\nparam qb_ptype text \"\" \"\"\n");
+    dir.Write("src/Teil.part", "part Teil\nparent Typ\nancestor Mirelo-Vorlage\n"
+                               "param coll_guid text \"\" \"\"\nparam coll_name text \"\" \"\"\n");
+    dir.Write("src/Lampe.part", "part Lampe\nparam coll_name text \"Sammlung.qbm\" \"\"\n");
+    const Outcome folder = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "Mirelo-Vorlage.qbm"});
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    LibPartFile type, macro;
+    ASSERT_TRUE(ReadLibPartFileAt(dir / "out/Typ.qbm", &type, &error) &&
+                ReadLibPartFileAt(dir / "out/Sammlung.qbm", &macro, &error)) << error;
+    EXPECT_EQ(folder.err,
+              "korvan part: warning: " + dir / "src/Sammlung.part" +
+                  ": the collection macro 'Sammlung' (the coll_guid of 'Typ') gets a new identity at every build, "
+                  "and a container type built without it names no part when it is rebuilt; to keep the one it has "
+                  "now, write: identity " + UnIDText(macro.unID) + "\n"
+              "korvan part: warning: " + dir / "src/Typ.part" +
+                  ": the container type 'Typ' gets a new identity at every build, and the components saved into "
+                  "it lose their parent and drop out of its collection macro when it is rebuilt; to keep the one "
+                  "it has now, write: identity " + UnIDText(type.unID) + "\n");
+
+    // One part alone: only a container type can be told.
+    const Outcome one = RunPart({"build", dir / "src/Typ.part", dir / "Typ.qbm", "--with", dir / "Mirelo-Vorlage.qbm",
+                                 "--with", dir / "out/Sammlung.qbm"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_TRUE(ReadLibPartFileAt(dir / "Typ.qbm", &type, &error)) << error;
+    EXPECT_NE(one.err.find("warning: " + dir / "src/Typ.part" + ": the container type 'Typ' gets a new identity"),
+              std::string::npos) << one.err;
+    EXPECT_NE(one.err.find("write: identity " + UnIDText(type.unID) + "\n"), std::string::npos) << one.err;
+
+    // With the identities written in, nothing to warn about.
+    dir.Write("src/Typ.part", "part Typ\nidentity " + UnIDText(type.unID) + "\nparent Mirelo-Vorlage\n" + typeParams);
+    dir.Write("src/Sammlung.part", "part Sammlung\nidentity " + UnIDText(macro.unID) + "\n");
+    const Outcome fixed = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "Mirelo-Vorlage.qbm"});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
 }
 
 } // namespace

@@ -675,6 +675,51 @@ void CollectDebug(const char* text, void* context)
     *static_cast<std::string*>(context) += text;
 }
 
+// A macro written with its author's call template says where the template was taken
+// from (the first markers count, so a comment that names them is taken for the
+// template), and a template that stays unreplaced for an odd number of double quotes
+// says so too. A macro without a template, or left unchanged, says nothing.
+TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
+{
+    const std::string taken = "\" is written with the call template from ";
+    const std::string odd = "\": its call template holds an odd number of double quotes, so every component's "
+                            "call repeats it unreplaced\n";
+    struct Case {
+        const char* what;
+        MacroScripts scripts;
+        std::vector<std::string> debug;  // each after the macro's name
+    } cases[] = {
+        {"in the 2D script", {"! 2D\n" + kTemplateBlock + "\n", "", "", ""}, {taken + "line 2 of its 2D script\n"}},
+        {"in the 3D script", kAuthorsMacro, {taken + "line 2 of its 3D script\n"}},
+        {"markers named in a comment above the block",
+         {"! Die Vorlage steht zwischen [MACRO_CALL und MACRO_CALL]:\n" + kTemplateBlock + "\n", "", "", ""},
+         {taken + "line 1 of its 2D script\n"}},
+        {"an odd quote", {"![MACRO_CALL\n!call \"Vorlage.qbm parameters A=A\n!MACRO_CALL]\n", "", "", ""},
+         {taken + "line 1 of its 2D script\n", odd}},
+        {"no template", {"! 2D\n", "", "", ""}, {}},
+    };
+    std::vector<std::string> guids;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        guids.push_back(WriteMacro("Sammlung-" + std::to_string(i) + ".qbm", cases[i].scripts));
+    LoadLibrary();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string name = "Sammlung-" + std::to_string(i) + ".qbm";
+        const int32_t entry = AddEntry(name, guids[i], {"Stuhl.qbm"});
+        std::string debug;
+        DBSetSink(&CollectDebug, &debug);
+        const int written = manager_.UpdateCollMacro(entry);
+        const int unchanged = manager_.UpdateCollMacro(entry);
+        DBSetSink(nullptr, nullptr);
+        EXPECT_EQ(written, CCollMacroManager::kWritten);
+        EXPECT_EQ(unchanged, CCollMacroManager::kUnchanged);
+        std::string expected;
+        for (const std::string& line : cases[i].debug)
+            expected += "Mirelo: collection macro \"" + name + line;
+        EXPECT_EQ(debug, expected);
+    }
+}
+
 // A macro that two container subtypes share, left unwritten because memory is short
 // for the list of both types' components, says so in the debug output, in the pass
 // and in a save's update.

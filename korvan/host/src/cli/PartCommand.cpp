@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/part/IdentityAdvice.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
 #include "kvplatform/IO.h"
@@ -70,6 +71,32 @@ int Failure(const std::string& error)
     return 1;
 }
 
+// A build that failed: its faults, then, when parts were named that no source and no
+// --with gave, the option that gives them (an add-on's template, which part sources
+// name as their parent, is the usual one).
+int BuildFailure(const std::string& error, const std::vector<std::string>& unknownParts)
+{
+    std::fprintf(stderr, "korvan part: %s\n", error.c_str());
+    if (unknownParts.empty())
+        return 1;
+    std::string names;
+    for (const std::string& name : unknownParts)
+        names += (names.empty() ? "'" : ", '") + name + "'";
+    const bool one = unknownParts.size() == 1;
+    std::fprintf(stderr,
+                 "korvan part: %s %s not among the sources: give the .qbm %s that %s %s, or a folder holding "
+                 "%s, with --with (such as --with PATH/%s.qbm)\n",
+                 names.c_str(), one ? "is" : "are", one ? "file" : "files", one ? "holds" : "hold", one ? "it" : "them",
+                 one ? "it" : "them", unknownParts.front().c_str());
+    return 1;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "korvan part: warning: %s\n", warning.c_str());
+}
+
 // The positional arguments and the parts of every --with.
 bool TakeArguments(int argc, char** argv, std::vector<std::string>* positional, std::vector<KnownPart>* known,
                    std::string* problem, std::string* error)
@@ -111,13 +138,26 @@ int Build(int argc, char** argv)
         return Failure(PrintableName(outPath) + ": the file name " + NameFaultText(nameFault));
 
     std::vector<uint8_t> text;
+    PartSource source;
     LibPartFile part;
-    std::string name;
-    const PartNameResolver resolve = [&](const std::string& wanted, UnID* id) { return FindKnownPart(known, wanted, id); };
+    std::vector<std::string> unknownParts;
+    const PartNameResolver resolve = [&](const std::string& wanted, UnID* id) {
+        if (FindKnownPart(known, wanted, id))
+            return true;
+        unknownParts.push_back(wanted);
+        return false;
+    };
     if (!ReadWholeFile(sourcePath, &text, &error) ||
-        !ParsePartSource(std::string(text.begin(), text.end()), sourcePath, resolve, &part, &name, &error) ||
-        !WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
+        !ParsePartSource(std::string(text.begin(), text.end()), sourcePath, &source, &error))
         return Failure(error);
+    if (!BuildPartSource(source, resolve, &part, &error))
+        return BuildFailure(error, unknownParts);
+    if (!WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
+        return Failure(error);
+    const bool fresh = !source.identity;
+    source.identity = part.unID;
+    PrintWarnings(FreshIdentityWarnings({source}, {fresh}));
+    const std::string& name = source.name;
     const std::string written = IO::Utf8FromPath(IO::PathFromUtf8(outPath).stem());
     if (written != name)
         std::fprintf(stderr, "korvan part: note: %s names the part '%s'; written as '%s'\n", sourcePath.c_str(),
@@ -136,10 +176,12 @@ int BuildFolder(int argc, char** argv)
     if (args.size() != 2)
         return Usage(kBuildFolderUsage, "build-folder takes a source folder and an output folder");
     std::vector<std::string> written;
-    if (!BuildSourceFolder(args[0], args[1], known, &written, &error))
-        return Failure(error);
+    SourceBuildNotes notes;
+    if (!BuildSourceFolder(args[0], args[1], known, &written, &error, &notes))
+        return BuildFailure(error, notes.unknownParts);
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());
+    PrintWarnings(notes.warnings);
     return 0;
 }
 

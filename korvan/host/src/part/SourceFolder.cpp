@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "kvhost/part/IdentityAdvice.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
 #include "kvplatform/IO.h"
@@ -86,7 +87,7 @@ bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, s
 }
 
 bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, const std::vector<KnownPart>& known,
-                       std::vector<std::string>* written, std::string* error)
+                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes)
 {
     std::vector<fs::path> files;
     if (!FilesBelow(sourceDir, kPartSourceExtension, &files, error))
@@ -96,6 +97,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
     std::vector<PartSource> sources;
     std::vector<fs::path> subfolders;
     std::map<std::string, size_t> byName;  // folded name -> source
+    std::vector<bool> fresh;                // given its identity by this build
     for (const fs::path& file : files) {
         const std::string path = IO::Utf8FromPath(IO::PathFromUtf8(sourceDir) / file);
         std::vector<uint8_t> bytes;
@@ -111,6 +113,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
             AddFault(&faults, path + ": the name '" + source.name + "' is taken by " + sources[it->second].fileName);
             continue;
         }
+        fresh.push_back(!source.identity);
         if (!source.identity)
             source.identity = NewUnID();
         sources.push_back(std::move(source));
@@ -127,7 +130,12 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
             *id = *sources[it->second].identity;
             return true;
         }
-        return FindKnownPart(known, name, id);
+        if (FindKnownPart(known, name, id))
+            return true;
+        const auto same = [&](const std::string& other) { return Folded(other) == folded; };
+        if (notes && std::none_of(notes->unknownParts.begin(), notes->unknownParts.end(), same))
+            notes->unknownParts.push_back(name);
+        return false;
     };
     std::vector<std::vector<uint8_t>> built;
     for (const PartSource& source : sources) {
@@ -141,6 +149,8 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
         *error = faults;
         return false;
     }
+    if (notes)
+        notes->warnings = FreshIdentityWarnings(sources, fresh);
 
     for (size_t i = 0; i < sources.size(); ++i) {
         const fs::path folder = IO::PathFromUtf8(outDir) / subfolders[i];

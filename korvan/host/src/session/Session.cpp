@@ -54,8 +54,6 @@ void Session::PrintEvents()
 
 void Session::ShowDebugLine(const char* text, void* session)
 {
-    if (session == nullptr)
-        return;
     // In its place among what the host did, which is printed up to now first.
     Session& self = *static_cast<Session*>(session);
     self.PrintEvents();
@@ -101,7 +99,10 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         return false;
     }
     scripted_ = scripted;
-    DBSetSink(&Session::ShowDebugLine, options.debug ? this : nullptr);
+    if (options.debug)
+        DBSetSink(&Session::ShowDebugLine, this);
+    else
+        DBDropAll();
     if (progress_)
         host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });

@@ -10,6 +10,7 @@ namespace {
 struct Sink {
     DBSink function = nullptr;
     void* context = nullptr;
+    bool dropped = false;
 };
 
 Sink& CurrentSink()
@@ -22,6 +23,8 @@ Sink& CurrentSink()
 
 void DBPrintf(const char* format, ...)
 {
+    if (CurrentSink().dropped)
+        return;
     // Callers are modules of any kind, also while memory is short: a line that fits
     // the stack buffer needs no memory, a longer one that cannot get it is cut.
     char fixed[512];
@@ -59,4 +62,16 @@ void DBPrintf(const char* format, ...)
 void DBSetSink(DBSink sink, void* context)
 {
     CurrentSink() = Sink{sink, sink != nullptr ? context : nullptr};
+}
+
+// A flag rather than a sink of its own: a module compares no function addresses, which
+// differ across a Windows DLL's boundary.
+void DBDropAll()
+{
+    CurrentSink() = Sink{nullptr, nullptr, true};
+}
+
+bool DBShown()
+{
+    return !CurrentSink().dropped;
 }

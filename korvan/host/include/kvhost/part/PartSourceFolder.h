@@ -26,12 +26,18 @@ bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name,
 // when one cannot be read.
 bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error);
 
+// What a folder build has to say besides its faults.
+struct SourceBuildNotes {
+    std::vector<std::string> warnings;      // one a line (see IdentityAdvice.h)
+    std::vector<std::string> unknownParts;  // names neither a source nor a known part has, each once
+};
+
 // Builds every source below `sourceDir` into `outDir`, keeping the subfolders. Names
 // resolve among the folder's own parts first (letter case ignored), then among `known`;
 // "identity new" parts get their identity before any name is resolved, so parts may
 // name each other. Nothing is written unless every source builds; all faults are
 // reported, one a line. `written` receives the paths of the files written, in order.
 bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, const std::vector<KnownPart>& known,
-                       std::vector<std::string>* written, std::string* error);
+                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes = nullptr);
 
 } // namespace kvhost

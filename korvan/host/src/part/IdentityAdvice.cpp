@@ -1,0 +1,74 @@
+#include "kvhost/part/IdentityAdvice.h"
+
+#include "kvhost/text/TextFold.h"
+
+namespace kvhost {
+
+namespace {
+
+const char kCollGuid[] = "coll_guid";
+const char kCollName[] = "coll_name";
+
+// The position of the parameter `name` among the source's parameters, or -1.
+int ParamIndex(const PartSource& source, const char* name)
+{
+    for (size_t i = 0; i < source.params.params.size(); ++i)
+        if (EqualIgnoringCase(source.params.params[i].name, name))
+            return int(i);
+    return -1;
+}
+
+bool IsContainerType(const PartSource& source)
+{
+    const int guid = ParamIndex(source, kCollGuid);
+    const int name = ParamIndex(source, kCollName);
+    if (guid < 0 || name < 0)
+        return false;
+    const bool guidSet = source.textRefs[size_t(guid)] || !source.params.params[size_t(guid)].text.empty();
+    return guidSet && !source.params.params[size_t(name)].text.empty();
+}
+
+// The name that the container type's coll_guid gives with "unid-of", or empty.
+std::string CollMacroName(const PartSource& container)
+{
+    const int guid = ParamIndex(container, kCollGuid);
+    const auto& ref = container.textRefs[size_t(guid)];
+    return ref && !ref->unID ? ref->name : std::string();
+}
+
+std::string KeepLine(const PartSource& source)
+{
+    return "; to keep the one it has now, write: identity " + UnIDText(*source.identity);
+}
+
+} // namespace
+
+std::vector<std::string> FreshIdentityWarnings(const std::vector<PartSource>& sources, const std::vector<bool>& fresh)
+{
+    std::vector<std::string> warnings;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (!fresh[i] || !sources[i].identity)
+            continue;
+        const PartSource& source = sources[i];
+        if (IsContainerType(source)) {
+            warnings.push_back(source.fileName + ": the container type '" + source.name +
+                               "' gets a new identity at every build, and the components saved into it lose "
+                               "their parent and drop out of its collection macro when it is rebuilt" +
+                               KeepLine(source));
+            continue;
+        }
+        for (const PartSource& container : sources) {
+            if (!IsContainerType(container) || !EqualIgnoringCase(CollMacroName(container), source.name))
+                continue;
+            warnings.push_back(source.fileName + ": the collection macro '" + source.name + "' (the coll_guid of '" +
+                               container.name +
+                               "') gets a new identity at every build, and a container type built without it "
+                               "names no part when it is rebuilt" +
+                               KeepLine(source));
+            break;
+        }
+    }
+    return warnings;
+}
+
+} // namespace kvhost

@@ -1,0 +1,85 @@
+#include "catalogue/OrphanedParts.h"
+
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "catalogue/LibPartRecords.h"
+#include "frame/Handles.h"
+#include "frame/HostServices.h"
+#include "frame/Strings.h"
+#include "frame/TextBuffer.h"
+#include "kvplatform/Debug.h"
+#include "kvplatform/Texts.h"
+
+using namespace mirelo;
+
+namespace {
+
+bool HasParam(QBHandle list, int32_t count, const char* name)
+{
+    // Never more records than the handle holds, whatever the count says.
+    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
+    const int32_t records = count < held ? count : held;
+    for (int32_t i = 0; i < records; ++i) {
+        const auto& param = reinterpret_cast<const kvsdk::ParamRecord*>(*list)[i];
+        if (CHCompareTexts(param.name, FieldTextLength(param.name), name, -1, kCHIgnoreCase, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CarriesCollParams(int32_t index)
+{
+    double a = 0;
+    double b = 0;
+    int32_t count = 0;
+    QBHandle params = nullptr;
+    const bool carries = host::GetLibPartParams(index, &a, &b, &count, &params) == 0 && params != nullptr &&
+                         HasParam(params, count, GetCachedString(kCachedCollGuid)) &&
+                         HasParam(params, count, GetCachedString(kCachedCollName));
+    ReleaseParamList(params);
+    return carries;
+}
+
+bool IsLoaded(const char* unID)
+{
+    kvsdk::LibPartRecord part;
+    ClearRecord(part);
+    CopyText(part.unID, unID);
+    const bool found = host::SearchLibPart(&part) == 0;
+    DeleteLocation(part);
+    return found;
+}
+
+} // namespace
+
+void NoteOrphanedParts()
+{
+    int32_t count = 0;
+    if (host::GetLibPartCount(&count) != 0)
+        return;
+    try {
+        // Most parts share a few parents: each is looked for once.
+        std::unordered_map<std::string, bool> loaded;
+        for (int32_t index = 1; index <= count; ++index) {
+            kvsdk::LibPartRecord part;
+            bool failed = false;
+            // Without a file a part is no component anyway; so is the add-on's template,
+            // which carries the parameters and comes without its parent.
+            if (!ReadPartWithFile(index, part, failed) || part.parentUnID[0] == '\0')
+                continue;
+            auto known = loaded.find(part.parentUnID);
+            if (known == loaded.end())
+                known = loaded.emplace(part.parentUnID, IsLoaded(part.parentUnID)).first;
+            if (known->second || !CarriesCollParams(index))
+                continue;
+            DBPrintf("Mirelo: part \"%s\" (#%d) is no component of any type: it carries coll_guid and coll_name, "
+                     "but its parent %s is no loaded part (was its container subtype rebuilt with a new "
+                     "identity?)\n",
+                     part.fileName, index, part.parentUnID);
+        }
+    } catch (const std::bad_alloc&) {
+        // The lines explain; without memory for them the refresh goes on all the same.
+    }
+}
