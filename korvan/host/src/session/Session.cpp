@@ -11,6 +11,7 @@
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/part/PartSourceFolder.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
 #include "kvplatform/IO.h"
@@ -71,6 +72,15 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         const std::string fault = FolderFault(folder);
         if (!fault.empty()) {
             err_ << "korvan run: library folder '" << PrintableName(folder) << "': " << fault << "\n";
+            return false;
+        }
+        if (HoldsPartSourcesOnly(folder)) {
+            err_ << "korvan run: library folder '" << PrintableName(folder)
+                 << "' holds part sources (.part files) and no part files (.qbm): build a library from them,\n"
+                    "then give that folder to --library:\n"
+                    "  korvan part build-folder '" << PrintableName(folder) << "' LIBRARY --with mirelo/resources/Mirelo-Vorlage.qbm\n"
+                    "(--with names the parts they derive from, here the add-on's template; `korvan part build-folder\n"
+                    "--help` tells more)\n";
             return false;
         }
     }
