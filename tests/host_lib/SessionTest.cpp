@@ -19,6 +19,14 @@ using kvhost::Session;
 
 const std::string kAddOn = std::string(MIRELO_BINARY_DIR) + "/mirelo/Mirelo.kvx";
 
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 class SessionTest : public testing::Test {
 protected:
     void SetUp() override
@@ -72,6 +80,27 @@ TEST_F(SessionTest, StartUpSendsTheWholeLibraryNotificationAndASavedSelectionBec
     EXPECT_NE(out.str().find("#" + std::to_string(saved->index) + " Mein Regal.qbm  added"), std::string::npos)
         << out.str();
     EXPECT_EQ(answers.AnswersLeft(), 0u);
+}
+
+// The transcript gives a write one line: the part's notification that the write sends
+// ends it. Other notifications, also those sent from inside a write, keep lines of their own.
+TEST_F(SessionTest, TheTranscriptShowsAWritesNotificationOnTheWritesLine)
+{
+    session.GetHost().SetWholeLibraryNotificationInWrites(true);
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    Run({"select \"Seitenwand links\"", "answer select Regal-Container", "answer click Auswählen",
+         "answer name Mein Regal", "answer button 1", "menu"});
+    const std::string shown = out.str();
+    const size_t writes = session.GetHost().Journal().writes.size();
+    ASSERT_GT(writes, 2u);
+    EXPECT_EQ(Count(shown, " wrote #"), writes) << shown;
+    EXPECT_EQ(Count(shown, ", notification sent\n"), writes) << shown;
+    EXPECT_EQ(Count(shown, "notification: part #"), 0u) << shown;
+    EXPECT_NE(shown.find("  [host] 'SAVE' wrote #11 Mein Regal.qbm (new part), notification sent\n"
+                         "  [host] notification: whole library, from inside 'SAVE'\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(Count(shown, "notification: whole library, from inside "), writes) << shown;
 }
 
 TEST_F(SessionTest, ASaveOnAFullDiskPrintsTheFileAndTheSystemsReasonAndLeavesNoPart)
@@ -184,14 +213,6 @@ TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
     EXPECT_EQ(row, parents.size());
     EXPECT_EQ(parentColumns.size(), 1u) << out.str();
     EXPECT_NE(out.str().find("Schränkchen mit einem sehr langen Namen für Gewürze "), std::string::npos);
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
 }
 
 // At a terminal the refresh is one line drawn in place, ended by its outcome; the
