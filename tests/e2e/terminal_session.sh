@@ -59,7 +59,9 @@ shows() { screen | grep -qF -- "$1" || fail "the screen lacks '$1'"; }
 
 wait_for "korvan>"
 shows "Type a command and press Enter: help lists them, quit or Ctrl-D ends the session."
-# The start-up refresh as one line, redrawn in place, between the lifecycle lines.
+# The load, then the start-up refresh, as one line each, redrawn in place; the
+# refresh between the lifecycle lines.
+shows "  load of the library folders: 8 of 8 part files read; done"
 shows "StartAddOn: 0x00000000"
 shows "  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified"
 screen | grep -qF "notification: whole library" && fail "the terminal shows the transcript"

@@ -242,6 +242,30 @@ TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndRepo
         << shown;
 }
 
+// At a terminal the load of the library folders is a progress line too, before the
+// start's lines, and again before the refresh of a reload; the transcript has none.
+TEST_F(SessionTest, AtATerminalTheLoadIsAProgressLineBeforeTheRefresh)
+{
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    Run({"reload"});
+    const std::string shown = out.str();
+    const std::string loaded = "\r\x1b[K  load of the library folders: 8 of 8 part files read; done\n";
+    EXPECT_EQ(shown.rfind("\r\x1b[K  load of the library folders: 0 of 8 part files read …", 0), 0u) << shown;
+    EXPECT_NE(shown.find(loaded + "library: 10 parts\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(loaded + "\r\x1b[K  refresh of 10 parts: 0 checked"), std::string::npos) << shown;
+    EXPECT_EQ(Count(shown, "; done\n"), 2u) << shown;
+    session.Finish();
+
+    std::ostringstream log, logErrors;
+    {
+        Session logged(log, logErrors);
+        ASSERT_TRUE(logged.Start(options, answers, &answers)) << logErrors.str();
+    }
+    EXPECT_EQ(log.str().find("load of the library"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().rfind("library: 10 parts\n", 0), 0u) << log.str();
+}
+
 // What a reload refuses or notes stands on lines of its own, not on the open
 // progress line of the refresh that follows the load.
 TEST_F(SessionTest, AtATerminalWhatAReloadRefusesFollowsTheEndedProgressLine)
@@ -271,7 +295,7 @@ TEST_F(SessionTest, AQuestionDuringTheRefreshEndsTheProgressLineFirst)
     const std::string shown = out.str();
     EXPECT_EQ(Count(shown, " …\n"), 1u) << shown;
     EXPECT_EQ(Count(shown, "; done, library modified\n"), 1u) << shown;
-    EXPECT_LT(shown.find(" …\n"), shown.find("; done")) << shown;
+    EXPECT_LT(shown.find(" …\n"), shown.find("; done, ")) << shown;
 }
 
 } // namespace

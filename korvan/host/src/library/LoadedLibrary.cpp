@@ -117,7 +117,9 @@ void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<int32_t>* 
 {
     std::vector<std::string> paths;
     FindPartFiles(folder, &paths, problems);
+    TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
+        TellLoadProgress(1, 0);
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.
         const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
@@ -134,6 +136,14 @@ void LoadedLibrary::LoadFolder(const std::string& folder, std::vector<int32_t>* 
         part.path = path;
         loaded->push_back(Put(std::move(part)));
     }
+}
+
+void LoadedLibrary::TellLoadProgress(size_t readNow, size_t foundNow)
+{
+    loadRead_ += readNow;
+    loadFound_ += foundNow;
+    if (loadProgress_)
+        loadProgress_(loadRead_, loadFound_);
 }
 
 void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
@@ -154,6 +164,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
                                 std::vector<std::string>* notes)
 {
     std::vector<int32_t> loaded;
+    loadRead_ = loadFound_ = 0;
     for (const std::string& folder : folders) {
         folders_.push_back(folder);
         LoadFolder(folder, &loaded, problems);
@@ -164,6 +175,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
     std::vector<int32_t> loaded;
+    loadRead_ = loadFound_ = 0;
     for (const std::string& folder : folders_)
         LoadFolder(folder, &loaded, problems);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());

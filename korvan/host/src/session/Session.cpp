@@ -107,13 +107,17 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     }
     scripted_ = scripted;
     DBSetSink(&Session::ShowDebugLine, options.debug ? this : nullptr);
-    if (progress_)
+    if (progress_) {
         host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
+        host_.Library().SetLoadProgress([this](size_t read, size_t all) { progress_->Load(out_, read, all); });
+    }
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
     std::vector<std::string> notes;
-    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries, &notes))
+    const std::vector<std::string> problems = host_.LoadLibraryFolders(options.libraries, &notes);
+    PrintEvents();  // ends the load's progress line
+    for (const std::string& problem : problems)
         err_ << "warning: refused " << problem << "\n";
     for (const std::string& note : notes)
         err_ << "note: " << note << "\n";
@@ -162,6 +166,7 @@ void Session::Finish()
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
     host_.Journal().beforeEntry = nullptr;
+    host_.Library().SetLoadProgress(nullptr);
     addOn_.reset();
     DBSetSink(nullptr, nullptr);
     KV::SetUiDriver(nullptr);

@@ -9,7 +9,9 @@
 // order of their relative paths, so indices are the same on every machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +56,12 @@ public:
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
 
+    // Told, as LoadFolders and Reload go, how many part files they have read of all
+    // they found so far (the count of all grows folder by folder), so that a person
+    // waiting for a large library sees the load go on. Null: nobody is told.
+    using LoadProgress = std::function<void(size_t read, size_t all)>;
+    void SetLoadProgress(LoadProgress progress) { loadProgress_ = std::move(progress); }
+
 private:
     struct Slot {
         bool loaded = false;
@@ -62,12 +70,15 @@ private:
     // Appends the indices of the parts it loaded to `loaded`.
     void LoadFolder(const std::string& folder, std::vector<int32_t>* loaded, std::vector<std::string>* problems);
     void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
+    void TellLoadProgress(size_t readNow, size_t foundNow);
 
     std::vector<Slot> slots_;
     std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices
     LibraryIndexes indexes_;
     std::vector<std::string> folders_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
+    LoadProgress loadProgress_;
+    size_t loadRead_ = 0, loadFound_ = 0;  // of the load going on, for loadProgress_
 };
 
 } // namespace kvhost
