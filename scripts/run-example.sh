@@ -29,9 +29,12 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/mirelo-example-XXXXXX")"
 
 cp -R "$root/examples/library" "$work/sources"
 cp "$root/examples/Wohnzimmer.plan" "$work/Wohnzimmer.plan"
+echo "The example library, built from its sources (examples/library) into a fresh copy:"
 "${run[@]}" "$korvan" part build-folder "$work/sources" "$work/library" \
-    --with "$root/mirelo/resources/Mirelo-Vorlage.qbm"
+    --with "$root/mirelo/resources/Mirelo-Vorlage.qbm" | sed 's/^/  /'
 
+echo
+echo "The example session (examples/Sitzung.txt) on that copy:"
 "${run[@]}" "$korvan" run --addon "$addon" --library "$work/library" \
     --plan "$work/Wohnzimmer.plan" --script "$root/examples/Sitzung.txt"
 

@@ -34,6 +34,7 @@ struct Scenario {
     std::vector<std::string> lines;
     std::string moreSources = {};  // below tests/data/docs/, built into the same library
     bool debug = false;            // as `korvan run --debug`
+    bool afterExample = false;     // a session of its own after the example session
 };
 
 // The save command's questions answered with `answers`, for one selected board.
@@ -65,6 +66,7 @@ const std::vector<Scenario>& Scenarios()
         {"debug-read-only-macro", "library", true, false, {}, "", true},
         {"debug-orphan", "library", false, false, {}, "verwaist", true},
         {"debug-marker-prose", "library", false, false, {"show Tisch-Sammlung"}, "prosa", true},
+        {"after-the-example", "library", false, false, {}, "", false, true},
     };
     return scenarios;
 }
@@ -84,6 +86,31 @@ struct Run {
     std::map<std::string, std::string> parts;  // relative path -> printed source
 };
 
+// The transcript of one session of `lines` on the library of `options`.
+std::string RunSession(const Scenario& scenario, const kvhost::RunOptions& options,
+                       const std::vector<std::string>& lines)
+{
+    std::ostringstream out, err;
+    KV::ScriptedUiDriver answers;
+    kvhost::Session session(out, err);
+    if (!session.Start(options, answers, &answers)) {
+        ADD_FAILURE() << scenario.name << ": " << err.str();
+        return std::string();
+    }
+    if (scenario.failingScriptRead)
+        session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartSection, 1);
+    // As `korvan run --script` does it: each command echoed, then done.
+    for (const std::string& line : lines) {
+        if (!kvhost::IsBlankOrComment(line))
+            out << "> " << line << "\n";
+        std::string error;
+        if (session.Execute(line, &error) != kvhost::Session::Outcome::Continue)
+            ADD_FAILURE() << scenario.name << ": " << line << ": " << error;
+    }
+    session.Finish();
+    return out.str();
+}
+
 Run RunScenario(const Scenario& scenario)
 {
     kvtest::TestLibrary library;
@@ -99,31 +126,12 @@ Run RunScenario(const Scenario& scenario)
     options.libraries = {library.Folder()};
     options.plan = kExamples + "/Wohnzimmer.plan";
     options.debug = scenario.debug;
-    const std::vector<std::string> lines =
-        scenario.name == kExampleSession ? ReadLines(kExamples + "/" + kExampleSession) : scenario.lines;
+    const std::vector<std::string> example = ReadLines(kExamples + "/" + kExampleSession);
+    if (scenario.afterExample)
+        RunSession(scenario, options, example);
 
     Run run;
-    std::ostringstream out, err;
-    KV::ScriptedUiDriver answers;
-    {
-        kvhost::Session session(out, err);
-        if (!session.Start(options, answers, &answers)) {
-            ADD_FAILURE() << scenario.name << ": " << err.str();
-            return run;
-        }
-        if (scenario.failingScriptRead)
-            session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartSection, 1);
-        // As `korvan run --script` does it: each command echoed, then done.
-        for (const std::string& line : lines) {
-            if (!kvhost::IsBlankOrComment(line))
-                out << "> " << line << "\n";
-            std::string error;
-            if (session.Execute(line, &error) != kvhost::Session::Outcome::Continue)
-                ADD_FAILURE() << scenario.name << ": " << line << ": " << error;
-        }
-        session.Finish();
-    }
-    run.transcript = out.str();
+    run.transcript = RunSession(scenario, options, scenario.name == kExampleSession ? example : scenario.lines);
 
     for (const auto& entry : fs::recursive_directory_iterator(library.Folder())) {
         if (entry.path().extension() != ".qbm")

@@ -3,7 +3,8 @@
 // - the example session, "Sitzung.txt": examples/Sitzung.txt on the example library
 //   and plan, as scripts/run-example.sh runs it, with the same transcript;
 // - a few more sessions on the example library that bring up the add-on's other
-//   alerts and its quiet second refresh (the table in ExampleRuns.cpp names them);
+//   alerts and its quiet second refresh, and the session that follows the example
+//   session on its library (the table in ExampleRuns.cpp names them);
 // - the runs of `korvan part` in CommandRuns.h, which count as sessions here;
 // - the library copy: every part file of the example library after the example
 //   session, as `korvan part show` prints it.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -308,6 +309,54 @@ TEST_F(SessionScenarios, ALibraryFolderThatIsNoneIsNamedWithWhatIsWrongAndTheSes
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, "korvan run: library folder '" + c.folder + "': " + c.fault + "\n");
     }
+}
+
+// A wrong command line or a start that cannot be made ends in a few lines that say what
+// to do, not under the usage text.
+TEST_F(SessionScenarios, AWrongStartSaysWhatIsWrongAndWhatToDoInAFewLines)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string sources = e2e::kDataDir + "/zwei-typen";
+    const std::string missingPlan = library.Work() + "/fehlt.plan";
+    const char help[] = "`korvan run --help` lists the options and the commands.\n";
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        std::string errors;     // all of them; with `errorsEnd`, their start
+        const char* errorsEnd;  // null, or the end, with more between the two
+    } cases[] = {
+        {"UnknownArgument", {"--library", library.Folder(), "--plam", "x"}, 2,
+         "korvan run: unknown argument '--plam'\n" + std::string(help), nullptr},
+        {"NoAddOn", {"--library", library.Folder()}, 2, "korvan run: --addon FILE is missing\n" + std::string(help),
+         nullptr},
+        {"PlanNotThere", {"--addon", e2e::kAddOn, "--library", library.Folder(), "--plan", missingPlan}, 1,
+         "korvan run: plan " + missingPlan + ": cannot open (", ")\n"},
+        {"SourcesForALibrary", {"--addon", e2e::kAddOn, "--library", sources}, 1,
+         "korvan run: library folder '" + sources +
+             "' holds part sources (.part files) and no part files (.qbm): build a library from them,\n"
+             "then give that folder to --library:\n"
+             "  korvan part build-folder '" + sources + "' LIBRARY --with mirelo/resources/Mirelo-Vorlage.qbm\n",
+         "`korvan part build-folder\n--help` tells more)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const KorvanResult run = e2e::RunKorvan(args, library.Work());
+        EXPECT_EQ(run.status, c.status);
+        if (c.errorsEnd == nullptr) {
+            EXPECT_EQ(run.errors, c.errors);
+        } else {
+            const size_t end = std::strlen(c.errorsEnd);
+            EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << run.errors;
+            ASSERT_GT(run.errors.size(), c.errors.size() + end) << run.errors;  // the system's reason, say
+            EXPECT_EQ(run.errors.substr(run.errors.size() - end), c.errorsEnd) << run.errors;
+        }
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(sources + "/" + kvhost::LibraryLocks::kFileName));
 }
 
 TEST_F(SessionScenarios, ADeletedComponentLeavesItsMacroWhenTheLibraryIsReloaded)

@@ -2,8 +2,9 @@
 # The interactive session as a new user meets it: `korvan run` without a script in a
 # terminal (a tmux window of its own), driven by keystrokes and read back from the
 # screen: help, a wrong command, the type dialog drawn as a box, a wrong key in it,
-# a choice, the save dialog into a subfolder, the note, a cancelled dialog, Ctrl-D in a
-# dialog (cancels it), Ctrl-D at the prompt (ends the session).
+# a choice, the save dialog into a subfolder, Ctrl-D at the note, a cancelled dialog,
+# Ctrl-D in a dialog and at the name prompt (each cancels its question, and says so),
+# Ctrl-D at the prompt (ends the session).
 #
 #   terminal_session.sh KORVAN ADDON TEMPLATE DATA_DIR
 #
@@ -58,7 +59,9 @@ shows() { screen | grep -qF -- "$1" || fail "the screen lacks '$1'"; }
 
 wait_for "korvan>"
 shows "Type a command and press Enter: help lists them, quit or Ctrl-D ends the session."
-# The start-up refresh as one line, redrawn in place, between the lifecycle lines.
+# The load, then the start-up refresh, as one line each, redrawn in place; the
+# refresh between the lifecycle lines.
+shows "  load of the library folders: 8 of 8 part files read; done"
 shows "StartAddOn: 0x00000000"
 shows "  refresh of 10 parts: 2 checked, 2 rewritten (8 writes); done, library modified"
 screen | grep -qF "notification: whole library" && fail "the terminal shows the transcript"
@@ -108,22 +111,31 @@ wait_for "┌─ (i) Kommentar"
 shows '"Wandbord.qbm"'
 shows "verfügbar sein."
 wait_for "Press Enter for OK:"
-type_line ""
+tmux send-keys -t user C-d
+wait_for 'Alert "Kommentar" cancelled with OK.'
 wait_for "korvan>" 4
 
 # A dialog left with x: the user is back at the prompt.
 type_line "menu"
 wait_for "┌─ Komponenten-Typ auswählen ─" 2
 type_line "x"
-wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.'
+wait_for 'Dialog "Komponenten-Typ auswählen" cancelled (closed with Abbrechen).'
 wait_for "korvan>" 5
 
-# Ctrl-D in a dialog cancels the dialog, not the session; at the prompt it ends it.
+# Ctrl-D in a dialog, or at the name, cancels that question, not the session; at the
+# prompt it ends it.
 type_line "menu"
 wait_for "┌─ Komponenten-Typ auswählen ─" 3
 tmux send-keys -t user C-d
-wait_for 'Dialog "Komponenten-Typ auswählen" closed with Abbrechen.' 2
+wait_for 'Dialog "Komponenten-Typ auswählen" cancelled (closed with Abbrechen).' 2
 wait_for "korvan>" 6
+type_line "menu"
+wait_for "┌─ Komponenten-Typ auswählen ─" 4
+type_line ""
+wait_for "── Bibliothekselement sichern ──" 2
+tmux send-keys -t user C-d
+wait_for '"Bibliothekselement sichern" cancelled: no file name given.'
+wait_for "korvan>" 7
 type_line "plan"
 wait_for "selected: "
 screen | grep -qF "[session ended" && fail "Ctrl-D in the dialog ended the session"

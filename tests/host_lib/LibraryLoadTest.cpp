@@ -56,6 +56,28 @@ TEST(LibraryLoadTest, FoldersLoadInTheOrderGivenAndFilesInTheByteOrderOfTheirRel
     EXPECT_EQ(FileNameAt(host, 7), "0.qbm");
 }
 
+// The load tells how far it got, folder by folder, refused files included; a reload
+// counts afresh.
+TEST(LibraryLoadTest, TheLoadTellsItsProgressInFilesReadOfAllFound)
+{
+    TestLibrary first, second;
+    first.Add(PartSpec("a.qbm"));
+    first.AddBytes("kaputt.qbm", {'x'});
+    second.Add(PartSpec("b.qbm"));
+    second.Add(PartSpec("c.qbm"));
+    using Step = std::pair<size_t, size_t>;
+    std::vector<Step> told;
+    Host host;
+    host.Library().SetLoadProgress([&](size_t read, size_t all) { told.emplace_back(read, all); });
+    EXPECT_EQ(host.LoadLibraryFolders({first.Folder(), second.Folder()}).size(), 1u);
+    EXPECT_EQ(told, (std::vector<Step>{{0, 2}, {1, 2}, {2, 2}, {2, 4}, {3, 4}, {4, 4}}));
+
+    told.clear();
+    host.ReloadLibrary();
+    EXPECT_EQ(told.front(), Step(0, 2));
+    EXPECT_EQ(told.back(), Step(4, 4));
+}
+
 TEST(LibraryLoadTest, AMalformedFileIsRefusedWithItsNameAndTheRestLoads)
 {
     std::vector<uint8_t> good = kvhost::WriteLibPartFile(PartSpec("x.qbm").Length("A", 1).Build());

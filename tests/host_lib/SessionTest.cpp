@@ -19,6 +19,14 @@ using kvhost::Session;
 
 const std::string kAddOn = std::string(MIRELO_BINARY_DIR) + "/mirelo/Mirelo.kvx";
 
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 class SessionTest : public testing::Test {
 protected:
     void SetUp() override
@@ -72,6 +80,27 @@ TEST_F(SessionTest, StartUpSendsTheWholeLibraryNotificationAndASavedSelectionBec
     EXPECT_NE(out.str().find("#" + std::to_string(saved->index) + " Mein Regal.qbm  added"), std::string::npos)
         << out.str();
     EXPECT_EQ(answers.AnswersLeft(), 0u);
+}
+
+// The transcript gives a write one line: the part's notification that the write sends
+// ends it. Other notifications, also those sent from inside a write, keep lines of their own.
+TEST_F(SessionTest, TheTranscriptShowsAWritesNotificationOnTheWritesLine)
+{
+    session.GetHost().SetWholeLibraryNotificationInWrites(true);
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    Run({"select \"Seitenwand links\"", "answer select Regal-Container", "answer click Auswählen",
+         "answer name Mein Regal", "answer button 1", "menu"});
+    const std::string shown = out.str();
+    const size_t writes = session.GetHost().Journal().writes.size();
+    ASSERT_GT(writes, 2u);
+    EXPECT_EQ(Count(shown, " wrote #"), writes) << shown;
+    EXPECT_EQ(Count(shown, ", notification sent\n"), writes) << shown;
+    EXPECT_EQ(Count(shown, "notification: part #"), 0u) << shown;
+    EXPECT_NE(shown.find("  [host] 'SAVE' wrote #11 Mein Regal.qbm (new part), notification sent\n"
+                         "  [host] notification: whole library, from inside 'SAVE'\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(Count(shown, "notification: whole library, from inside "), writes) << shown;
 }
 
 TEST_F(SessionTest, ASaveOnAFullDiskPrintsTheFileAndTheSystemsReasonAndLeavesNoPart)
@@ -206,14 +235,6 @@ TEST_F(SessionTest, TheListingKeepsItsColumnsInLine)
     EXPECT_NE(out.str().find("Schränkchen mit einem sehr langen Namen für Gewürze "), std::string::npos);
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 // At a terminal the refresh is one line drawn in place, ended by its outcome; the
 // lifecycle lines and the report stay, the notifications and writes are left out.
 TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndReportStay)
@@ -239,6 +260,30 @@ TEST_F(SessionTest, AtATerminalTheRefreshIsOneProgressLineAndTheLifecycleAndRepo
     EXPECT_NE(shown.find("StopAddOn: 0x00000000\nsession report:\n  library parts written: 2 (8 writes)"),
               std::string::npos)
         << shown;
+}
+
+// At a terminal the load of the library folders is a progress line too, before the
+// start's lines, and again before the refresh of a reload; the transcript has none.
+TEST_F(SessionTest, AtATerminalTheLoadIsAProgressLineBeforeTheRefresh)
+{
+    session.ShowProgress();
+    ASSERT_TRUE(session.Start(options, keyboard, nullptr)) << err.str();
+    Run({"reload"});
+    const std::string shown = out.str();
+    const std::string loaded = "\r\x1b[K  load of the library folders: 8 of 8 part files read; done\n";
+    EXPECT_EQ(shown.rfind("\r\x1b[K  load of the library folders: 0 of 8 part files read …", 0), 0u) << shown;
+    EXPECT_NE(shown.find(loaded + "library: 10 parts\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(loaded + "\r\x1b[K  refresh of 10 parts: 0 checked"), std::string::npos) << shown;
+    EXPECT_EQ(Count(shown, "; done\n"), 2u) << shown;
+    session.Finish();
+
+    std::ostringstream log, logErrors;
+    {
+        Session logged(log, logErrors);
+        ASSERT_TRUE(logged.Start(options, answers, &answers)) << logErrors.str();
+    }
+    EXPECT_EQ(log.str().find("load of the library"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().rfind("library: 10 parts\n", 0), 0u) << log.str();
 }
 
 // What a reload refuses or notes stands on lines of its own, not on the open
@@ -270,7 +315,7 @@ TEST_F(SessionTest, AQuestionDuringTheRefreshEndsTheProgressLineFirst)
     const std::string shown = out.str();
     EXPECT_EQ(Count(shown, " …\n"), 1u) << shown;
     EXPECT_EQ(Count(shown, "; done, library modified\n"), 1u) << shown;
-    EXPECT_LT(shown.find(" …\n"), shown.find("; done")) << shown;
+    EXPECT_LT(shown.find(" …\n"), shown.find("; done, ")) << shown;
 }
 
 } // namespace

@@ -249,24 +249,31 @@ private:
     bool ended_ = false;
 };
 
-// Ctrl-D cancels the question it interrupts, and the input reads on after it.
-TEST(TerminalUiDriverTest, EndOfInputCancelsOnlyTheQuestionItInterrupts)
+// Ctrl-D cancels the question it interrupts, says what it cancelled, and the input
+// reads on after it.
+TEST(TerminalUiDriverTest, EndOfInputCancelsOnlyTheQuestionItInterruptsAndSaysSo)
 {
     struct Case {
         const char* label;
         std::function<void(KV::TerminalUiDriver&)> ask;
+        const char* said;
     };
     const Case cases[] = {
         {"dialog", [](KV::TerminalUiDriver& driver) {
-             EXPECT_EQ(driver.NextDialogAction(TypeDialogView({"Fenster"}, 1)).item, -1);
-         }},
+             const KV::DialogView view = TypeDialogView({"Fenster"}, 1);
+             EXPECT_EQ(driver.NextDialogAction(view).item, -1);
+             driver.DialogClosed(view, 2);  // the add-on closes it with its cancel button
+         }, "\nDialog \"Komponenten-Typ auswählen\" cancelled (closed with Abbrechen).\n"},
         {"alert", [](KV::TerminalUiDriver& driver) {
              EXPECT_EQ(driver.ShowAlert(KV::AlertView{-2, "Warnung!", "x", std::nullopt, {"Ja", "Nein"}}), 2);
-         }},
+         }, "Type 1-2, or press Enter for Ja: \nAlert \"Warnung!\" cancelled with Nein.\n"},
+        {"alert without a title", [](KV::TerminalUiDriver& driver) {
+             EXPECT_EQ(driver.ShowAlert(KV::AlertView{-3, std::nullopt, "x", std::nullopt, {"OK"}}), 1);
+         }, "Press Enter for OK: \nAlert cancelled with OK.\n"},
         {"file name", [](KV::TerminalUiDriver& driver) {
              std::string chosen;
              EXPECT_FALSE(driver.AskFileName("Sichern", "x", &chosen));
-         }},
+         }, "Name: \n\"Sichern\" cancelled: no file name given.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -275,9 +282,35 @@ TEST(TerminalUiDriverTest, EndOfInputCancelsOnlyTheQuestionItInterrupts)
         std::ostringstream out;
         KV::TerminalUiDriver driver(in, out);
         c.ask(driver);
+        const std::string said = c.said;
+        EXPECT_EQ(out.str().substr(out.str().size() - std::min(out.str().size(), said.size())), said) << out.str();
         std::string next;
         EXPECT_TRUE(std::getline(in, next));
         EXPECT_EQ(next, "list");
+    }
+}
+
+// A dialog left by its close box says it was cancelled; one left by a button, which.
+TEST(TerminalUiDriverTest, ADialogSaysWhetherItWasCancelled)
+{
+    const struct {
+        const char* input;
+        int16_t result;
+        const char* said;
+    } cases[] = {
+        {"x\n", 2, "Dialog \"Komponenten-Typ auswählen\" cancelled (closed with Abbrechen).\n"},
+        {"x\n", -1, "Dialog \"Komponenten-Typ auswählen\" cancelled.\n"},
+        {"b2\n", 2, "Dialog \"Komponenten-Typ auswählen\" closed with Abbrechen.\n"},
+        {"\n", 1, "Dialog \"Komponenten-Typ auswählen\" closed with Auswählen.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Terminal terminal(c.input);
+        const KV::DialogView view = TypeDialogView({"Fenster"}, 1);
+        terminal.driver.NextDialogAction(view);
+        terminal.driver.DialogClosed(view, c.result);
+        const std::string out = terminal.out.str();
+        EXPECT_EQ(out.substr(out.find("> ") + 2), c.said) << out;
     }
 }
 

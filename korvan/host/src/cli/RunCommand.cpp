@@ -13,6 +13,12 @@
 
 namespace kvhost::cli {
 
+namespace {
+
+const char kRunHelpHint[] = "`korvan run --help` lists the options and the commands.";
+
+} // namespace
+
 int RunCommand(int argc, char** argv)
 {
     // The streams read the terminal themselves: the C library's stdin would remember
@@ -21,7 +27,8 @@ int RunCommand(int argc, char** argv)
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, &options, &error)) {
-        std::cerr << "korvan run: " << error << "\n\n" << RunUsage();
+        // The error stays in sight: the usage text is longer than a terminal.
+        std::cerr << "korvan run: " << error << "\n" << kRunHelpHint << "\n";
         return 2;
     }
     if (options.help) {

@@ -119,7 +119,9 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
 {
     std::vector<std::string> paths;
     FindPartFiles(folder, &paths, problems, &unread_);
+    TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
+        TellLoadProgress(1, 0);
         if (!parts->Admits(folder, path, problems))
             continue;
         LibraryPart part;
@@ -140,6 +142,14 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
     }
 }
 
+void LoadedLibrary::TellLoadProgress(size_t readNow, size_t foundNow)
+{
+    loadRead_ += readNow;
+    loadFound_ += foundNow;
+    if (loadProgress_)
+        loadProgress_(loadRead_, loadFound_);
+}
+
 void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
 {
     if (notes == nullptr)
@@ -158,6 +168,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
                                 std::vector<std::string>* notes)
 {
     std::vector<std::string> added;
+    loadRead_ = loadFound_ = 0;
     for (const std::string& folder : folders) {
         // A folder given again, also by another path or through a link, holds the same
         // files: it loads once.
@@ -181,6 +192,7 @@ void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::
     OnePartPerFile parts(folders_, notes);
     std::vector<int32_t> loaded;
     unread_.clear();
+    loadRead_ = loadFound_ = 0;
     for (const std::string& folder : folders_)
         LoadFolder(folder, &parts, &loaded, problems);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());

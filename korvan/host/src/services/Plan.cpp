@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "kvhost/part/LibPartFile.h"
 #include "kvhost/services/Words.h"
-#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -52,14 +51,11 @@ bool ParseElement(const std::vector<std::string>& words, PlanElement* element, s
 
 bool Plan::Read(const std::string& path, Plan* plan, std::string* error)
 {
-    std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot be read";
+    // The system's reason goes with the refusal: a missing file, a closed folder, ...
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, error))
         return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, plan, error);
+    return Parse(std::string(bytes.begin(), bytes.end()), path, plan, error);
 }
 
 bool Plan::Parse(const std::string& text, const std::string& fileName, Plan* plan, std::string* error)

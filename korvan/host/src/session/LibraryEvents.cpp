@@ -1,5 +1,6 @@
 #include "kvhost/session/LibraryEvents.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "korvan/sdk/HostCallTable.h"
@@ -88,6 +89,8 @@ public:
 
     void Notification(const NotificationSent& sent) override
     {
+        if (sent.sequence == folded_)
+            return;
         out_ << "  [host] notification: ";
         if (sent.param == 0) {
             out_ << "whole library";
@@ -98,12 +101,25 @@ public:
         out_ << (sent.slot ? ", from inside " + ServiceName(sent.slot) : std::string()) << "\n";
     }
 
-    void Write(const PartWritten& written) override { out_ << WriteLine(written) << "\n"; }
+    // The notification that a write sends from inside its service goes on the write's
+    // line: one line per write keeps the transcript readable.
+    void Write(const PartWritten& written) override
+    {
+        const std::vector<NotificationSent>& sent = host_.Journal().notifications;
+        const auto next = std::lower_bound(sent.begin(), sent.end(), written.sequence + 1,
+                                           [](const NotificationSent& n, int64_t sequence) { return n.sequence < sequence; });
+        const bool notified = next != sent.end() && next->sequence == written.sequence + 1 &&
+                              next->param == written.index && next->slot == written.slot;
+        if (notified)
+            folded_ = next->sequence;
+        out_ << WriteLine(written) << (notified ? ", notification sent" : "") << "\n";
+    }
     void Refusal(const WriteRefused& refused) override { out_ << RefusalLine(refused) << "\n"; }
 
 private:
     const Host& host_;
     std::ostream& out_;
+    int64_t folded_ = -1;  // the notification printed on its write's line
 };
 
 } // namespace

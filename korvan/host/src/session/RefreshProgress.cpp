@@ -17,6 +17,7 @@ void RefreshProgress::Update(const Host& host, std::ostream& out)
 {
     host_ = &host;
     out_ = &out;
+    EndLoad();  // the load writes nothing to the journal: whatever comes now follows it
     cursor_.VisitNew(host.Journal(), *this);
     if (refreshing_ && std::chrono::steady_clock::now() - drawn_ >= kRedrawEvery)
         Draw(" …");
@@ -27,6 +28,28 @@ void RefreshProgress::Flush(const Host& host, std::ostream& out)
     Update(host, out);
     if (refreshing_)
         Draw(" …");
+    EndLine();
+}
+
+void RefreshProgress::Load(std::ostream& out, size_t read, size_t all)
+{
+    out_ = &out;
+    const bool first = !loading_;
+    if (first)
+        EndLine();
+    loading_ = true;
+    loadRead_ = read;
+    loadAll_ = all;
+    if (first || std::chrono::steady_clock::now() - drawn_ >= kRedrawEvery)
+        DrawLoad(" …");
+}
+
+void RefreshProgress::EndLoad()
+{
+    if (!loading_)
+        return;
+    loading_ = false;
+    DrawLoad("; done");
     EndLine();
 }
 
@@ -74,9 +97,20 @@ void RefreshProgress::Read(const SectionRead& read)
 
 void RefreshProgress::Draw(const char* state)
 {
-    *out_ << kRedraw << "  refresh of " << PartCount(host_->Library()) << ": " << checked_.size() << " checked, "
-          << rewritten_.size() << " rewritten (" << writes_ << (writes_ == 1 ? " write" : " writes") << ")" << state
-          << std::flush;
+    Redraw("  refresh of " + PartCount(host_->Library()) + ": " + std::to_string(checked_.size()) + " checked, " +
+           std::to_string(rewritten_.size()) + " rewritten (" + std::to_string(writes_) +
+           (writes_ == 1 ? " write" : " writes") + ")" + state);
+}
+
+void RefreshProgress::DrawLoad(const char* state)
+{
+    Redraw("  load of the library folders: " + std::to_string(loadRead_) + " of " + std::to_string(loadAll_) +
+           " part files read" + state);
+}
+
+void RefreshProgress::Redraw(const std::string& line)
+{
+    *out_ << kRedraw << line << std::flush;
     lineOpen_ = true;
     drawn_ = std::chrono::steady_clock::now();
 }

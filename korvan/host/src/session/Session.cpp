@@ -11,6 +11,7 @@
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/part/PartSourceFolder.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
 #include "kvplatform/IO.h"
@@ -71,6 +72,15 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
             err_ << "korvan run: library folder '" << PrintableName(folder) << "': " << fault << "\n";
             return false;
         }
+        if (HoldsPartSourcesOnly(folder)) {
+            err_ << "korvan run: library folder '" << PrintableName(folder)
+                 << "' holds part sources (.part files) and no part files (.qbm): build a library from them,\n"
+                    "then give that folder to --library:\n"
+                    "  korvan part build-folder '" << PrintableName(folder) << "' LIBRARY --with mirelo/resources/Mirelo-Vorlage.qbm\n"
+                    "(--with names the parts they derive from, here the add-on's template; `korvan part build-folder\n"
+                    "--help` tells more)\n";
+            return false;
+        }
     }
     std::error_code ec;
     if (!options.plan.empty() && std::filesystem::is_directory(IO::PathFromUtf8(options.plan), ec)) {
@@ -103,13 +113,17 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         DBSetSink(&Session::ShowDebugLine, this);
     else
         DBDropAll();
-    if (progress_)
+    if (progress_) {
         host_.Journal().beforeEntry = [this] { progress_->Update(host_, out_); };
+        host_.Library().SetLoadProgress([this](size_t read, size_t all) { progress_->Load(out_, read, all); });
+    }
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
 
     std::vector<std::string> notes;
-    for (const std::string& problem : host_.LoadLibraryFolders(options.libraries, &notes))
+    const std::vector<std::string> problems = host_.LoadLibraryFolders(options.libraries, &notes);
+    PrintEvents();  // ends the load's progress line
+    for (const std::string& problem : problems)
         err_ << "warning: refused " << problem << "\n";
     for (const std::string& note : notes)
         err_ << "note: " << note << "\n";
@@ -166,6 +180,7 @@ void Session::Finish()
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
     host_.Journal().beforeEntry = nullptr;
+    host_.Library().SetLoadProgress(nullptr);
     addOn_.reset();
     DBSetSink(nullptr, nullptr);
     KV::SetUiDriver(nullptr);

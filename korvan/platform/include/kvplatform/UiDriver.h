@@ -146,6 +146,7 @@ private:
     std::istream& in_;
     std::ostream& out_;
     bool echoInput_;
+    bool closeBoxClicked_ = false;  // the open dialog's last action was its close box
 };
 
 } // namespace KV

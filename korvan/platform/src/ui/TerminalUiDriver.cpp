@@ -114,8 +114,12 @@ int16_t TerminalUiDriver::ShowAlert(const AlertView& alert)
     std::string line;
     for (;;) {
         out_ << prompt << std::flush;
-        if (!ReadLine(&line))
-            return std::max<int16_t>(count, 1);  // cancelled: the last button, the one that changes nothing
+        if (!ReadLine(&line)) {
+            // Cancelled: the last button, the one that changes nothing.
+            out_ << "Alert" << (alert.title ? " \"" + ForTerminal(*alert.title) + "\"" : std::string()) << " cancelled"
+                 << (count > 0 ? " with " + ForTerminal(alert.buttons.back()) : std::string()) << ".\n";
+            return std::max<int16_t>(count, 1);
+        }
         if (line.empty())
             return enter;
         if (const std::optional<int16_t> chosen = ParseNumber(line); chosen && *chosen >= 1 && *chosen <= std::max<int16_t>(count, 1))
@@ -138,21 +142,26 @@ DialogAction TerminalUiDriver::NextDialogAction(const DialogView& dialog)
     std::string line;
     for (;;) {
         out_ << "> " << std::flush;
-        if (!ReadLine(&line))
-            return DialogAction{DialogAction::Click, -1, 0};
-        if (const std::optional<DialogAction> action = DialogChoice(dialog, line))
+        const std::optional<DialogAction> action =
+            ReadLine(&line) ? DialogChoice(dialog, line) : DialogAction{DialogAction::Click, -1, 0};
+        if (action) {
+            closeBoxClicked_ = action->kind == DialogAction::Click && action->item == -1;
             return *action;
+        }
         out_ << "No such choice.\n" << keys << "\n";
     }
 }
 
 void TerminalUiDriver::DialogClosed(const DialogView& dialog, int16_t result)
 {
+    // Left by its close box (x, or Ctrl-D): the user sees that nothing was chosen,
+    // whichever button the dialog closed with.
     const DialogItemView* item = FindItem(dialog, result);
-    out_ << "Dialog \"" << ForTerminal(dialog.title) << "\" closed";
-    if (item != nullptr && item->kind == kItemButton)
-        out_ << " with " << ForTerminal(item->text);
-    out_ << ".\n";
+    const std::string button = item != nullptr && item->kind == kItemButton ? " with " + ForTerminal(item->text) : "";
+    out_ << "Dialog \"" << ForTerminal(dialog.title) << "\" "
+         << (closeBoxClicked_ ? "cancelled" + (button.empty() ? "" : " (closed" + button + ")") : "closed" + button)
+         << ".\n";
+    closeBoxClicked_ = false;
 }
 
 bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& proposedName,
@@ -164,8 +173,10 @@ bool TerminalUiDriver::AskFileName(const std::string& title, const std::string& 
     std::string line;
     for (;;) {
         out_ << "Name: " << std::flush;
-        if (!ReadLine(&line) || line == "-")
+        if (!ReadLine(&line) || line == "-") {
+            out_ << "\"" << ForTerminal(title) << "\" cancelled: no file name given.\n";
             return false;
+        }
         const std::string name = line.empty() ? proposedName : CHUtf8ToCp1252(line);
         if (IsTypedFileName(name)) {
             if (chosenName != nullptr)

@@ -9,7 +9,9 @@
 // order of their relative paths, so indices are the same on every machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +64,12 @@ public:
     // they hold are not counted): while there are any, the library was not read whole.
     const std::vector<std::string>& UnreadFolders() const { return unread_; }
 
+    // Told, as LoadFolders and Reload go, how many part files they have read of all
+    // they found so far (the count of all grows folder by folder), so that a person
+    // waiting for a large library sees the load go on. Null: nobody is told.
+    using LoadProgress = std::function<void(size_t read, size_t all)>;
+    void SetLoadProgress(LoadProgress progress) { loadProgress_ = std::move(progress); }
+
 private:
     struct Slot {
         bool loaded = false;
@@ -72,6 +80,7 @@ private:
     void LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
                     std::vector<std::string>* problems);
     void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
+    void TellLoadProgress(size_t readNow, size_t foundNow);
 
     std::vector<Slot> slots_;
     std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices
@@ -79,6 +88,8 @@ private:
     std::vector<std::string> folders_;
     std::vector<std::string> unread_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
+    LoadProgress loadProgress_;
+    size_t loadRead_ = 0, loadFound_ = 0;  // of the load going on, for loadProgress_
 };
 
 } // namespace kvhost

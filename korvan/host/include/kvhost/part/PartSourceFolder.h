@@ -12,6 +12,10 @@ namespace kvhost {
 // Part sources end in this; each builds to "<its part name>.qbm".
 constexpr const char kPartSourceExtension[] = ".part";
 
+// True when `folder` holds part sources below it and no library part file (.qbm): a
+// folder of sources given where a library is wanted.
+bool HoldsPartSourcesOnly(const std::string& folder);
+
 // A part that sources may name as parent or in "unid-of" without building it, such as
 // the add-on's template.
 struct KnownPart {

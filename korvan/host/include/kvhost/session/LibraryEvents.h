@@ -39,6 +39,8 @@ private:
     size_t requests_ = 0, notifications_ = 0, writes_ = 0, reads_ = 0, refusals_ = 0;
 };
 
+// One line per entry, but a part's notification sent from inside the write of that
+// part ends the write's line (", notification sent").
 class LibraryEventPrinter {
 public:
     void Print(const Host& host, std::ostream& out);
