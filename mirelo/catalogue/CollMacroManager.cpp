@@ -4,7 +4,7 @@
 
 CCollMacroManager::CCollMacroManager()
     : collMacros(0, 1), containerCount(0), writingSections(false), saveInProgress(false),
-      libraryModified(false), entriesInUse(0), rebuildPending(false)
+      libraryModified(false)
 {
 }
 

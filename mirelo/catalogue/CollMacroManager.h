@@ -2,9 +2,8 @@
 // their collection macros and member components, and the three flags that govern the
 // host's nested calls into the add-on. One object exists from StartAddOn to StopAddOn.
 //
-// The operations are implemented where their subsystem lives: the catalogue and the
-// refresh in catalogue/, the script texts and the collection macro update in scripts/,
-// the save command in command/.
+// The operations are implemented where their subsystem lives; each section below names
+// its file.
 #pragma once
 
 #include <cstdint>
@@ -75,22 +74,31 @@ public:
     CCollMacroManager(const CCollMacroManager&) = delete;
     CCollMacroManager& operator=(const CCollMacroManager&) = delete;
 
-    // ---- the catalogue ----
+    // ---- the catalogue: CollMacroManager.cpp, ContainerScan.cpp (ScanContainers) ----
     int16_t ScanContainers();
     int32_t GetContainerCount() const { return containerCount; }
     bool GetTypeName(uint32_t index, char* buffer) const;  // buffer: 32 bytes
     bool TakeLibraryModified();
 
-    // ---- the library refresh ----
+    // ---- the library refresh: LibraryRefresh.cpp ----
     bool Refresh(int32_t libIndex);  // 0: the whole library
     // Collects the members of the entries naming the collection macro of entry `index`
     // again when the last collection missed some; false when it still cannot.
     bool CompleteMembersOfMacro(int32_t index);
-    // Runs the whole-library refresh that arrived while catalogue entries were in use,
-    // once, when nothing holds them any more.
-    void RunDeferredRebuild();
 
-    // ---- script texts ----
+    // ---- the hold on the entries: here and LibraryRefresh.cpp ----
+    // Work of the add-on's own that uses catalogue entries across host calls (which can
+    // notify) holds them with a CCatalogueEntriesInUse. A refresh that arrives meanwhile
+    // is nested: it keeps the flag the outer work reports, and a whole-library refresh
+    // waits until the last hold has ended.
+    bool EntriesHeld() const { return entriesInUse_ > 0; }
+    bool RebuildPending() const { return rebuildPending_; }
+    // Runs `work` holding the entries, then the whole-library refresh that arrived
+    // meanwhile, once, unless an outer caller still holds them.
+    template <class Work>
+    void WithEntriesHeld(Work&& work);
+
+    // ---- script texts: scripts/ScriptTexts.cpp ----
     void BuildHeaderComment(char* header, const char* name);  // header: 160 bytes, zeroed
     char* BuildEndPtText();
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
@@ -106,13 +114,13 @@ public:
     static bool QuotesUnpaired(const char* callTemplate);
     bool SectionLacksText(const char* text, QBHandle section);
 
-    // ---- the collection macro update ----
+    // ---- the collection macro update: scripts/CollMacroUpdate.cpp ----
     enum UpdateResult : int { kWritten = 0, kUnchanged = 1, kFailed = 2, kCannotOverwrite = 3 };
     int UpdateCollMacro(int32_t index);
     bool UpdateEmptyCollMacro(int32_t index);
     void UpdateAllCollMacros();
 
-    // ---- the save command ----
+    // ---- the save command: command/SaveComponent.cpp, command/SaveSelection.cpp ----
     void SaveComponent(IO::Location location, int32_t index);
     bool SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
 
@@ -122,18 +130,14 @@ public:
     bool saveInProgress;
     bool libraryModified;
 
-    // Work of the add-on's own that uses catalogue entries across host calls (which can
-    // notify) holds them with a CCatalogueEntriesInUse; a whole-library refresh that
-    // arrives meanwhile is deferred until the last hold has ended.
-    int32_t entriesInUse;
-    bool rebuildPending;
-
 private:
+    friend class CCatalogueEntriesInUse;
+
+    void RunDeferredRebuild();
     void RefreshAll();
     void CollectAllMembers();  // every entry's member list anew
     void RefreshPart(int32_t libIndex);
     int32_t EntryOfParent(const char* parentUnID);  // through parentEntries
-    void UpdateHoldingEntries();  // UpdateAllCollMacros, holding the entries
     void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
 
     // The host's 'COMP' answers for the parent unique IDs of changed parts: by parent,
@@ -141,19 +145,32 @@ private:
     // the add-on's own notifies, so without them each write would compare its part's
     // parent with every entry again. Valid until the next scan.
     std::unordered_map<std::string, int32_t, STextHash, std::equal_to<>> parentEntries;
+
+    int32_t entriesInUse_ = 0;     // the holds now taken
+    bool rebuildPending_ = false;  // a whole-library refresh waits for the last hold
 };
 
-// Holds the catalogue's entries for the life of the object (see entriesInUse).
+// Holds the catalogue's entries for the life of the object (see EntriesHeld).
 class CCatalogueEntriesInUse {
 public:
     explicit CCatalogueEntriesInUse(CCollMacroManager& manager) : manager_(manager)
     {
-        ++manager_.entriesInUse;
+        ++manager_.entriesInUse_;
     }
-    ~CCatalogueEntriesInUse() { --manager_.entriesInUse; }
+    ~CCatalogueEntriesInUse() { --manager_.entriesInUse_; }
     CCatalogueEntriesInUse(const CCatalogueEntriesInUse&) = delete;
     CCatalogueEntriesInUse& operator=(const CCatalogueEntriesInUse&) = delete;
 
 private:
     CCollMacroManager& manager_;
 };
+
+template <class Work>
+void CCollMacroManager::WithEntriesHeld(Work&& work)
+{
+    {
+        const CCatalogueEntriesInUse hold(*this);
+        work();
+    }
+    RunDeferredRebuild();
+}

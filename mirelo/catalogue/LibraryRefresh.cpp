@@ -94,17 +94,17 @@ void MembersIncomplete(SCollMacroId& entry, const char* why)
 bool CCollMacroManager::Refresh(int32_t libIndex)
 {
     // A refresh nested in the add-on's own work keeps the flag the outer one reports.
-    const bool nested = entriesInUse > 0;
+    const bool nested = EntriesHeld();
     if (!nested)
         libraryModified = false;
     if (saveInProgress)
         return true;
     if (libIndex == 0) {
         if (nested) {
-            rebuildPending = true;
+            rebuildPending_ = true;
             return true;
         }
-        rebuildPending = false;
+        rebuildPending_ = false;
         RefreshAll();
     } else {
         RefreshPart(libIndex);
@@ -115,18 +115,12 @@ bool CCollMacroManager::Refresh(int32_t libIndex)
 
 void CCollMacroManager::RunDeferredRebuild()
 {
-    if (!rebuildPending || entriesInUse > 0)
+    if (!rebuildPending_ || EntriesHeld())
         return;
     // Once: the notifications that the rebuild's own update brings about would only
     // show it its own writes again.
     RefreshAll();
-    rebuildPending = false;
-}
-
-void CCollMacroManager::UpdateHoldingEntries()
-{
-    CCatalogueEntriesInUse hold(*this);
-    UpdateAllCollMacros();
+    rebuildPending_ = false;
 }
 
 void CCollMacroManager::RefreshAll()
@@ -137,7 +131,7 @@ void CCollMacroManager::RefreshAll()
     if (containerCount == 0)
         return;
     CollectAllMembers();
-    UpdateHoldingEntries();
+    UpdateAllCollMacros();
 }
 
 void CCollMacroManager::CollectAllMembers()
@@ -243,7 +237,7 @@ void CCollMacroManager::RefreshPart(int32_t libIndex)
                 MembersIncomplete(*container, "memory is short");
         }
     }
-    UpdateHoldingEntries();
+    UpdateAllCollMacros();
 }
 
 int32_t CCollMacroManager::EntryOfParent(const char* parentUnID)

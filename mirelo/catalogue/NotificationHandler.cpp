@@ -16,7 +16,7 @@ int32_t NotificationHandler(int32_t code, int32_t param)
     // A whole-library refresh that arrives during the add-on's own work changes nothing
     // now: it waits until the work has ended, or a save turns it away. It reports no
     // change and leaves the flag to the work, whose own refresh reports it.
-    const bool nested = gManager != nullptr && (gManager->entriesInUse > 0 || gManager->saveInProgress);
+    const bool nested = gManager != nullptr && gManager->EntriesHeld();
     if (wholeLibrary)
         host::LibraryRequest(kvsdk::kOpLibPartsChanged, 0, 0);
     if (gManager != nullptr) {

@@ -68,13 +68,9 @@ bool IsMember(const SCollMacroId& entry, const char* fileName)
 
 void CCollMacroManager::SaveComponent(IO::Location location, int32_t index)
 {
-    {
-        // The host notifies while the component and its macro are written; a rebuild
-        // of the whole catalogue waits until the chosen entry is no longer in use.
-        CCatalogueEntriesInUse holding(*this);
-        SaveAndReport(location, index);
-    }
-    RunDeferredRebuild();
+    // The host notifies while the component and its macro are written; a rebuild of the
+    // whole catalogue waits until the chosen entry is no longer in use.
+    WithEntriesHeld([&] { SaveAndReport(location, index); });
 }
 
 void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)

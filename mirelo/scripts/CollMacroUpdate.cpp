@@ -567,25 +567,20 @@ void CCollMacroManager::UpdateAllCollMacros()
 {
     if (writingSections)
         return;
-    {
-        const CCatalogueEntriesInUse hold(*this);
-        // The entries are held, so no rebuild changes them while the updates write and
-        // the host calls back.
-        std::vector<std::vector<uint32_t>> groups;
-        try {
-            groups = GroupEntriesByMacro(*this);
-        } catch (...) {
-            return;  // memory is short: the pass ends before it has written anything
-        }
-        for (const std::vector<uint32_t>& group : groups) {
-            char collName[kvsdk::kNameLen];
-            CopyText(collName, collMacros[group.front()].collName);
-            if (!UpdateGroupMacro(*this, group))
-                ShowCannotOverwriteWarning(collName);
-        }
-        writingSections = false;
+    // The entries are held, so no rebuild changes them while the updates write and the
+    // host calls back; the rebuild that arrives meanwhile is the caller's to run.
+    const CCatalogueEntriesInUse hold(*this);
+    std::vector<std::vector<uint32_t>> groups;
+    try {
+        groups = GroupEntriesByMacro(*this);
+    } catch (...) {
+        return;  // memory is short: the pass ends before it has written anything
     }
-    // A whole-library refresh that arrived during the pass runs now, unless an outer
-    // caller still holds the entries and runs it itself.
-    RunDeferredRebuild();
+    for (const std::vector<uint32_t>& group : groups) {
+        char collName[kvsdk::kNameLen];
+        CopyText(collName, collMacros[group.front()].collName);
+        if (!UpdateGroupMacro(*this, group))
+            ShowCannotOverwriteWarning(collName);
+    }
+    writingSections = false;
 }

@@ -357,8 +357,8 @@ TEST_F(OneContainerTest, WholeLibraryNotificationDuringTheUpdateIsDeferredAndRun
     // macro up to date.
     EXPECT_EQ(TemplateRequests(), 2);
     EXPECT_THAT(Catalogue(), ElementsAre("Container: Teil-A.qbm Teil-B.qbm"));
-    EXPECT_FALSE(Manager().rebuildPending);
-    EXPECT_EQ(Manager().entriesInUse, 0);
+    EXPECT_FALSE(Manager().RebuildPending());
+    EXPECT_FALSE(Manager().EntriesHeld());
 
     // Every notification was answered with its two requests. The nested ones changed
     // nothing themselves; the outer one reports the change after them.
@@ -382,7 +382,7 @@ TEST_F(RefreshTest, DeferredRebuildRunsOnceEvenWhenItsOwnUpdateWritesAgain)
     Notify(0);
     EXPECT_EQ(TemplateRequests(), 2);
     EXPECT_THAT(Catalogue(), ElementsAre("Container-1: Teil-A.qbm", "Container-2: Teil-B.qbm"));
-    EXPECT_FALSE(Manager().rebuildPending);
+    EXPECT_FALSE(Manager().RebuildPending());
 }
 
 // No call could reach a component whose file name is longer than a member's 31

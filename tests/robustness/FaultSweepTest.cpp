@@ -150,8 +150,8 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         EXPECT_FALSE(manager.saveInProgress);
         manager.TakeLibraryModified();
         EXPECT_FALSE(manager.libraryModified);
-        EXPECT_EQ(manager.entriesInUse, 0);
-        EXPECT_FALSE(manager.rebuildPending);
+        EXPECT_FALSE(manager.EntriesHeld());
+        EXPECT_FALSE(manager.RebuildPending());
 
         const std::vector<KV::AlertView> alerts = run->Alerts();
         EXPECT_LE(alerts.size(), 1u);
@@ -238,7 +238,7 @@ TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNo
 
             EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
             EXPECT_FALSE(run->Manager().writingSections);
-            EXPECT_EQ(run->Manager().entriesInUse, 0);
+            EXPECT_FALSE(run->Manager().EntriesHeld());
             // A failing dialog or prompt ends the command silently, like a cancel.
             const std::vector<KV::AlertView> alerts = run->Alerts();
             EXPECT_LE(alerts.size(), 1u);

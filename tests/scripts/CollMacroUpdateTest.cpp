@@ -365,12 +365,12 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
     host_->SetNotificationHandler(&mirelo::NotificationHandler);
     host_->SetWholeLibraryNotificationInWrites(true);
 
-    manager_.UpdateAllCollMacros();
+    manager_.WithEntriesHeld([this] { manager_.UpdateAllCollMacros(); });
     EXPECT_EQ(Writes(), 8u);
     EXPECT_EQ(Script("Zwei.qbm", kSect2DScript), kTemplateBlock + "\n" + Header("Zwei.qbm"));
     EXPECT_FALSE(manager_.writingSections);
     // The library has no container subtypes, so the rebuilt catalogue is empty.
-    EXPECT_FALSE(manager_.rebuildPending);
+    EXPECT_FALSE(manager_.RebuildPending());
     EXPECT_EQ(manager_.collMacros.Count(), 0u);
 }
 
