@@ -128,7 +128,7 @@ MIRELO_FUZZ_TARGET(ScriptTexts)
     {
         const mirelo::CActiveAddOnResources resources;
         CCollMacroManager manager;
-        mirelo::scripts::CHandleHolder section(Section(input));
+        mirelo::CHandleHolder section(Section(input));
 
         mirelo::scripts::CTextBlock markerBlock;
         char callTemplate[kTemplateAreaLen] = {};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "korvan/sdk/Records.h"
 #include "kvplatform/IO.h"
@@ -15,13 +16,6 @@ namespace mirelo {
 inline void ClearRecord(kvsdk::LibPartRecord& record)
 {
     BNClear(&record, BMSize(sizeof record));
-}
-
-// Destroys the location object the host put into the record; it belongs to the caller.
-inline void DeleteLocation(kvsdk::LibPartRecord& record)
-{
-    delete record.location;
-    record.location = nullptr;
 }
 
 // Length of a text in a fixed field, never reading past the field.

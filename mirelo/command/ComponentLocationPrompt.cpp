@@ -6,6 +6,7 @@
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/LibPartRecords.h"
 #include "command/DlgTypeList.h"
+#include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
 #include "frame/TextBuffer.h"
@@ -43,7 +44,7 @@ int32_t CollMacroIndex(const SCollMacroId& entry)
     BNClear(&macro, sizeof macro);
     CopyText(macro.unID, entry.collGuid);
     const bool found = host::SearchLibPart(&macro) == 0;
-    delete macro.location;
+    DeleteLocation(macro);
     return found ? macro.index : 0;
 }
 
@@ -64,9 +65,7 @@ bool IsPartTheAddOnNeeds(const CCollMacroManager* manager, const kvsdk::LibPartR
 
 NameCheck CheckChosenName(const CCollMacroManager* manager, const IO::Location& chosen)
 {
-    IO::Name lastName;
-    chosen.GetLastLocalName(&lastName);
-    const std::string fileName = lastName.ToString().ToCStr(0, -1, 0, 0);
+    const std::string fileName = FileNameOf(chosen);
     if (fileName.size() > kMaxComponentFileName)
         return NameCheck::TooLong;
 
@@ -83,7 +82,7 @@ NameCheck CheckChosenName(const CCollMacroManager* manager, const IO::Location& 
         else if (IsPartTheAddOnNeeds(manager, record))
             result = NameCheck::PartNeeded;
     }
-    delete record.location;
+    DeleteLocation(record);
     return result;
 }
 

@@ -21,15 +21,6 @@ using kvsdk::LibPartRecord;
 using kvsdk::ParamRecord;
 using kvsdk::SectionHeader;
 
-// A handle of ours, freed on every way out.
-struct OwnedHandle {
-    QBHandle handle = nullptr;
-    OwnedHandle() = default;
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() { BMKillHandle(&handle); }
-};
-
 // A parameter list of ours, released on every way out.
 struct OwnedParamList {
     QBHandle handle = nullptr;
@@ -37,20 +28,6 @@ struct OwnedParamList {
     OwnedParamList(const OwnedParamList&) = delete;
     OwnedParamList& operator=(const OwnedParamList&) = delete;
     ~OwnedParamList() { ReleaseParamList(handle); }
-};
-
-// The location object a host search leaves in a record, deleted on every way out.
-struct RecordLocation {
-    LibPartRecord& record;
-    explicit RecordLocation(LibPartRecord& r) : record(r) {}
-    RecordLocation(const RecordLocation&) = delete;
-    RecordLocation& operator=(const RecordLocation&) = delete;
-    ~RecordLocation() { Drop(); }
-    void Drop()
-    {
-        delete record.location;
-        record.location = nullptr;
-    }
 };
 
 SectionHeader Header(uint32_t sectType)
@@ -61,13 +38,15 @@ SectionHeader Header(uint32_t sectType)
     return header;
 }
 
-bool ReadScript(int32_t index, uint32_t sectType, OwnedHandle& script)
+bool ReadScript(int32_t index, uint32_t sectType, CHandleHolder& script)
 {
     SectionHeader header = Header(sectType);
-    if (host::GetLibPartSection(index, &header, &script.handle) != 0)
-        return false;
-    TerminateHandleText(script.handle);
-    return script.handle != nullptr;  // memory short: the script cannot be carried over
+    QBHandle text = nullptr;
+    const bool delivered = host::GetLibPartSection(index, &header, &text) == 0;
+    if (delivered)
+        TerminateHandleText(text);
+    script.Reset(text);
+    return delivered && script;  // memory short: the script cannot be carried over
 }
 
 bool NameIs(const ParamRecord& record, int cachedName)
@@ -129,9 +108,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                           reinterpret_cast<intptr_t>(&options));
         saveInProgress = false;
 
-        IO::Name lastName;
-        location->GetLastLocalName(&lastName);
-        const std::string fileName = lastName.ToString().ToCStr(0, -1, 0, 0);
+        const std::string fileName = FileNameOf(*location);
         LibPartRecord record;
         BNClear(&record, sizeof record);
         // A name cut to fit would find some other part.
@@ -140,9 +117,9 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         CopyText(record.fileName, fileName.c_str());
         if (host::SearchLibPart(&record) != 0)
             return false;
-        RecordLocation savedLocation(record);
+        const CRecordLocation savedLocation(record);
 
-        OwnedHandle script2D, script3D;
+        CHandleHolder script2D, script3D;
         if (!ReadScript(record.index, kvsdk::kSect2DScript, script2D) ||
             !ReadScript(record.index, kvsdk::kSect3DScript, script3D))
             return false;
@@ -158,7 +135,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
         // with no size at all, or with none of its container subtype's parameters.
         host::ApplicationRequest(kvsdk::kOpOverwriteLibPart, 1, 0);
         host::CreateLibPart(&record);
-        savedLocation.Drop();
+        DeleteLocation(record);
 
         double a = 0, b = 0, zzyzx = 0;
         bool haveZzyzx = false;
@@ -197,19 +174,20 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
                     EmptyText(param);  // the component names no collection macro itself
                 }
             }
-            OwnedHandle built;
-            host::BuildParamSection(&record, params.handle, a, b, &built.handle);
-            if (built.handle == nullptr)
+            QBHandle section = nullptr;
+            host::BuildParamSection(&record, params.handle, a, b, &section);
+            const CHandleHolder built(section);
+            if (!built)
                 return false;
             SectionHeader header = Header(kvsdk::kSectParameters);
-            if (host::AddLibPartSection(&header, built.handle) != 0)
+            if (host::AddLibPartSection(&header, built.Get()) != 0)
                 return false;
         }
 
         SectionHeader header2D = Header(kvsdk::kSect2DScript);
         SectionHeader header3D = Header(kvsdk::kSect3DScript);
-        if (host::AddLibPartSection(&header2D, script2D.handle) != 0 ||
-            host::AddLibPartSection(&header3D, script3D.handle) != 0)
+        if (host::AddLibPartSection(&header2D, script2D.Get()) != 0 ||
+            host::AddLibPartSection(&header3D, script3D.Get()) != 0)
             return false;
 
         CopyText(nameBuffer, 32, record.fileName);

@@ -39,4 +39,40 @@ void ReleaseParamList(QBHandle& params)
     params = nullptr;
 }
 
+CHandleHolder& CHandleHolder::operator=(CHandleHolder&& other) noexcept
+{
+    if (this != &other) {
+        Reset(other.handle_);
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+QBHandle CHandleHolder::Release()
+{
+    QBHandle handle = handle_;
+    handle_ = nullptr;
+    return handle;
+}
+
+void CHandleHolder::Reset(QBHandle handle)
+{
+    if (handle_ != nullptr)
+        BMKillHandle(&handle_);
+    handle_ = handle;
+}
+
+void DeleteLocation(kvsdk::LibPartRecord& record)
+{
+    delete record.location;
+    record.location = nullptr;
+}
+
+std::string FileNameOf(const IO::Location& location)
+{
+    IO::Name lastName;
+    location.GetLastLocalName(&lastName);
+    return lastName.ToString().ToCStr(0, -1, 0, 0);
+}
+
 } // namespace mirelo

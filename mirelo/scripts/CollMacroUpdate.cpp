@@ -47,7 +47,7 @@ public:
         CopyText(record_.unID, collGuid);
         found_ = host::SearchLibPart(&record_) == 0;
     }
-    ~CCollMacroPart() { delete record_.location; }
+    ~CCollMacroPart() { DeleteLocation(record_); }
     CCollMacroPart(const CCollMacroPart&) = delete;
     CCollMacroPart& operator=(const CCollMacroPart&) = delete;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvplatform/IO.h"
@@ -21,14 +22,14 @@ CLibPartWriter::CLibPartWriter()
 
 CLibPartWriter::~CLibPartWriter()
 {
-    delete libPart_.location;
+    mirelo::DeleteLocation(libPart_);
     Release();
 }
 
 void CLibPartWriter::SetLibPart(const LibPartRecord& record)
 {
     if (libPart_.location != record.location)
-        delete libPart_.location;
+        mirelo::DeleteLocation(libPart_);
     libPart_ = record;
 }
 

@@ -40,29 +40,6 @@ char* CTextBlock::Release()
     return block;
 }
 
-CHandleHolder& CHandleHolder::operator=(CHandleHolder&& other) noexcept
-{
-    if (this != &other) {
-        Reset(other.handle_);
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-QBHandle CHandleHolder::Release()
-{
-    QBHandle handle = handle_;
-    handle_ = nullptr;
-    return handle;
-}
-
-void CHandleHolder::Reset(QBHandle handle)
-{
-    if (handle_ != nullptr)
-        BMKillHandle(&handle_);
-    handle_ = handle;
-}
-
 CTextSink::CTextSink(char* block, int64_t size) : block_(block), size_(size)
 {
     if (size_ > 0)

@@ -36,25 +36,6 @@ private:
     char* block_;
 };
 
-// Owns a handle of the memory manager, e.g. a section text the host returned.
-class CHandleHolder {
-public:
-    explicit CHandleHolder(QBHandle handle = nullptr) : handle_(handle) {}
-    ~CHandleHolder() { Reset(); }
-    CHandleHolder(CHandleHolder&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    CHandleHolder& operator=(CHandleHolder&& other) noexcept;
-    CHandleHolder(const CHandleHolder&) = delete;
-    CHandleHolder& operator=(const CHandleHolder&) = delete;
-
-    QBHandle Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void Reset(QBHandle handle = nullptr);
-    QBHandle Release();  // hands the handle to the caller
-
-private:
-    QBHandle handle_;
-};
-
 // Appends texts to a block of known size, always ended by a zero byte. What does not
 // fit is cut; callers size their blocks so that nothing is.
 class CTextSink {

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "ScriptsFixture.h"
+#include "frame/Handles.h"
 #include "frame/TextBuffer.h"
 #include "scripts/TextBlocks.h"
 
 namespace scripts_test {
 namespace {
 
-using mirelo::scripts::CHandleHolder;
+using mirelo::CHandleHolder;
 using mirelo::scripts::CTextBlock;
 using mirelo::scripts::kTemplateAreaLen;
 
