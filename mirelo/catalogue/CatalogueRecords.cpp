@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "catalogue/CollMacroManager.h"
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 
 using mirelo::CopyText;
 

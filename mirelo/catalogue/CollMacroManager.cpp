@@ -1,6 +1,6 @@
 #include "catalogue/CollMacroManager.h"
 
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 
 CCollMacroManager::CCollMacroManager()
     : collMacros(0, 1), containerCount(0), writingSections(false), saveInProgress(false),

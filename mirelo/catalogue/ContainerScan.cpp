@@ -4,10 +4,10 @@
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/LibPartRecords.h"
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/Debug.h"

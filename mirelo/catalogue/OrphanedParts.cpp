@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "catalogue/LibPartRecords.h"
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 

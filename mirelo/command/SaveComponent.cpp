@@ -5,7 +5,7 @@
 #include "catalogue/CollMacroManager.h"
 #include "kvplatform/IO.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Texts.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "catalogue/CollMacroManager.h"
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Memory.h"

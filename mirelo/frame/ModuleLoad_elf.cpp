@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include "frame/AddOnState.h"
+#include "frame/BoundedCopy.h"
 #include "frame/ModuleLifetime.h"
-#include "frame/TextBuffer.h"
 #include "resources/ResourceModule.h"
 
 namespace mirelo {

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "frame/AddOnState.h"
+#include "frame/BoundedCopy.h"
 #include "frame/ModuleLifetime.h"
-#include "frame/TextBuffer.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {

@@ -1,6 +1,6 @@
 #include "frame/Strings.h"
 
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Memory.h"
 #include "kvplatform/Resources.h"

@@ -1,254 +1,30 @@
 // Keeping a collection macro's scripts in step with its members: the up-to-date test,
-// the write-protection test, the rewrite of the four scripts, and the pass over the
-// whole catalogue, one update for each collection macro however many container
-// subtypes name it, with its warning for every collection macro that cannot be
-// overwritten.
+// the texts the four scripts are rewritten to, and the pass over the whole catalogue,
+// one update for each collection macro however many container subtypes name it, with
+// its warning for every collection macro that cannot be overwritten. The macro part is
+// read in CollMacroPart.cpp and its scripts are written in ScriptRewrite.cpp.
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/FileNameList.h"
-#include "frame/HostServices.h"
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
+#include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
-#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/DG.h"
 #include "kvplatform/Debug.h"
-#include "kvplatform/IO.h"
-#include "kvplatform/Texts.h"
-#include "scripts/LibPartWriter.h"
+#include "scripts/CollMacroPart.h"
+#include "scripts/ScriptRewrite.h"
 #include "scripts/TextBlocks.h"
 
 using namespace mirelo;
 using namespace mirelo::scripts;
-using kvsdk::LibPartRecord;
 using Members = TypVektor<LibPartMainData, StdAllokator>;
 
 namespace {
-
-// Where a macro's call template was taken from: the script and the line of its first
-// "[MACRO_CALL"; no script when there is no template to use.
-struct TemplateOrigin {
-    const char* script = nullptr;  // "2D" or "3D"
-    int32_t line = 0;
-};
-
-// The collection macro as the host reports it, for the length of one update. The
-// location object in its record belongs to the update until the writer takes it.
-class CCollMacroPart {
-public:
-    explicit CCollMacroPart(const char* collGuid)
-    {
-        CopyText(record_.unID, collGuid);
-        found_ = host::SearchLibPart(&record_) == 0;
-    }
-    ~CCollMacroPart() { DeleteLocation(record_); }
-    CCollMacroPart(const CCollMacroPart&) = delete;
-    CCollMacroPart& operator=(const CCollMacroPart&) = delete;
-
-    bool Found() const { return found_; }
-
-    // The section's text, ended by a zero byte, or none when the host does not
-    // deliver it. `absent` (when given) tells whether the part simply has no such
-    // section, as opposed to a read that failed.
-    CHandleHolder ReadSection(uint32_t sectionCode, bool* absent = nullptr) const
-    {
-        QBHandle text = nullptr;
-        int32_t err = RequestSection(sectionCode, text);
-        if (err != 0 && absent != nullptr) {
-            // Whatever code a host gives for a section the part does not have: the
-            // section is asked for once more, and only a second refusal means it is
-            // not there, so that a one-off failure never passes for it.
-            err = RequestSection(sectionCode, text);
-            *absent = err != 0;
-        }
-        if (err != 0)
-            return CHandleHolder();
-        TerminateHandleText(text);  // memory short: no text, and not absent either
-        return CHandleHolder(text);
-    }
-
-    // The host's answer for the section; on a refusal `text` is freed and null.
-    int32_t RequestSection(uint32_t sectionCode, QBHandle& text) const
-    {
-        kvsdk::SectionHeader header{};
-        header.sectType = sectionCode;
-        text = nullptr;
-        const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
-        if (err != 0) {
-            const CHandleHolder discarded(text);
-            text = nullptr;
-        }
-        return err;
-    }
-
-    // Fills the marker block and the call template from the 2D script, or from the 3D
-    // script when the 2D script gives no template; `script2D` receives the 2D script,
-    // `origin` (when given) where the template was found. False when a script that may
-    // hold the template could not be read, or its marker block not be held: a rewrite
-    // then would lose the author's template.
-    bool ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
-                      CHandleHolder& script2D, TemplateOrigin* origin = nullptr) const
-    {
-        markerBlock.Reset();
-        std::memset(callTemplate, 0, kTemplateAreaLen);
-        TemplateOrigin found{"2D", 0};
-        bool absent = false;
-        script2D = ReadSection(kvsdk::kSect2DScript, &absent);
-        if (!script2D && !absent)
-            return false;
-        if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get(), &found.line))
-            return false;
-        if (callTemplate[0] == '\0') {
-            const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
-            if (!script3D && !absent)
-                return false;
-            CTextBlock block3D;
-            int32_t line3D = 0;
-            if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get(), &line3D))
-                return false;
-            if (callTemplate[0] != '\0')
-                found = {"3D", line3D};
-            // The 3D script's block takes the place of the 2D script's only with a
-            // template: a block whose template is too long to use is still the
-            // author's, and is written back for a later edit to shorten.
-            if (callTemplate[0] != '\0' || !markerBlock)
-                markerBlock.Reset(block3D.Release());
-        }
-        if (origin != nullptr)
-            *origin = callTemplate[0] != '\0' ? found : TemplateOrigin{};
-        return true;
-    }
-
-    // Whether the section now holds exactly `text`, read back from the host. A refused
-    // read tells nothing: a host's "no such section" and its short memory may share
-    // one code.
-    enum class ReadBack { Holds, Differs, Unreadable };
-    ReadBack SectionHolds(uint32_t sectionCode, const char* text) const
-    {
-        const CHandleHolder section = ReadSection(sectionCode);
-        if (!section)
-            return ReadBack::Unreadable;
-        const size_t length = std::strlen(text);
-        const bool same = size_t(HandleTextLength(section.Get())) == length &&
-                          std::memcmp(*section.Get(), text, length) == 0;
-        return same ? ReadBack::Holds : ReadBack::Differs;
-    }
-
-    // True when the section is delivered and lacks `text`; a section the host does not
-    // deliver counts as holding it.
-    bool SectionLacks(CCollMacroManager& manager, uint32_t sectionCode, const char* text) const
-    {
-        const CHandleHolder section = ReadSection(sectionCode);
-        return section && manager.SectionLacksText(text, section.Get());
-    }
-
-    // A file that is write-protected and not writeable is left alone. A part without
-    // a file (loaded from an archive) cannot be written either.
-    bool CannotBeOverwritten() const
-    {
-        if (record_.location == nullptr)
-            return true;
-        const IO::File file(*record_.location, IO::File::Fail);
-        bool isProtected = false;
-        file.IsWriteProtected(&isProtected);
-        return isProtected && !file.IsWriteable();
-    }
-
-    // Hands the record, with its location object, to the writer.
-    void HandTo(CLibPartWriter& writer)
-    {
-        writer.SetLibPart(record_);
-        record_.location = nullptr;
-    }
-
-private:
-    LibPartRecord record_{};
-    bool found_ = false;
-};
-
-// One section's new text: the parts follow each other directly. `after` names the
-// sections (bits by position) that must hold their new texts before this one is
-// written: the section that the next update compares is written last, so that an
-// update that stops early still shows the macro stale.
-struct SectionText {
-    uint32_t code;
-    const char* parts[5];
-    unsigned after;
-};
-
-enum class WriteOutcome {
-    Written,    // every section read back as written
-    Failed,     // memory was short, or a section could not be read back
-    NotStored,  // the host did not store a section (a folder it may not write, a full disk)
-};
-
-// Rewrites the sections in their order and judges each write by reading the section
-// back; the results of the writes themselves are not looked at. The library counts as
-// modified when a section that did not hold its new text before may hold it now. When memory
-// is short for a text, the sections before it stay written and the rest are not.
-WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, const SectionText (&sections)[4])
-{
-    int64_t scratchSize = 1;
-    for (const SectionText& section : sections) {
-        int64_t length = 1;
-        for (const char* text : section.parts)
-            if (text != nullptr)
-                length += int64_t(std::strlen(text));
-        scratchSize = std::max(scratchSize, length);
-    }
-    const CTextBlock scratch(AllocateTextBlock(scratchSize));
-    if (!scratch)
-        return WriteOutcome::Failed;
-
-    CLibPartWriter writer;
-    part.HandTo(writer);
-    unsigned stored = 0;
-    bool modified = false;
-    WriteOutcome outcome = WriteOutcome::Written;
-    for (unsigned i = 0; i < 4; ++i) {
-        const SectionText& section = sections[i];
-        if ((section.after & ~stored) != 0)
-            continue;  // what kept an earlier section from being stored decides the outcome
-        CTextSink sink(scratch.Get(), scratchSize);
-        for (const char* text : section.parts)
-            if (text != nullptr)
-                sink.Append(text);
-        writer.SetSectionText(scratch.Get(), section.code);
-        if (writer.SectionText(section.code) == nullptr) {
-            if (outcome == WriteOutcome::Written)
-                outcome = WriteOutcome::Failed;
-            break;
-        }
-        // A section that already holds its new text is not changed by the write,
-        // whether the host stores it or not.
-        const bool heldBefore = part.SectionHolds(section.code, scratch.Get()) == CCollMacroPart::ReadBack::Holds;
-        manager.writingSections = true;
-        writer.WriteSections();
-        switch (part.SectionHolds(section.code, scratch.Get())) {
-        case CCollMacroPart::ReadBack::Holds:
-            stored |= 1u << i;
-            modified = modified || !heldBefore;
-            break;
-        case CCollMacroPart::ReadBack::Differs:
-            outcome = WriteOutcome::NotStored;
-            break;
-        case CCollMacroPart::ReadBack::Unreadable:
-            modified = modified || !heldBefore;  // it may have been written
-            if (outcome == WriteOutcome::Written)
-                outcome = WriteOutcome::Failed;
-            break;
-        }
-    }
-    if (modified)
-        manager.libraryModified = true;
-    return outcome;
-}
 
 void ShowCannotOverwriteWarning(const char* collName)
 {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "catalogue/CollMacroManager.h"
+#include "frame/BoundedCopy.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "frame/TextBuffer.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvplatform/Memory.h"
 #include "kvplatform/Texts.h"

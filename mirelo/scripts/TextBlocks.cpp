@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 #include "kvplatform/Memory.h"
 
 namespace mirelo::scripts {

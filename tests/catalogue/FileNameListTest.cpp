@@ -4,7 +4,7 @@
 
 #include "FailingNew.h"
 #include "catalogue/FileNameList.h"
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 
 namespace cattest {
 namespace {

@@ -4,7 +4,7 @@
 #include "catalogue/CollMacroManager.h"
 #include "command/DlgTypeList.h"
 #include "frame/AddOnState.h"
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 #include "kvplatform/UiDriver.h"
 #include "resources/ResourceModule.h"
 

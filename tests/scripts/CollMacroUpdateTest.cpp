@@ -12,7 +12,7 @@
 #include "TemplatePart.h"
 #include "TestLibrary.h"
 #include "catalogue/NotificationHandler.h"
-#include "frame/TextBuffer.h"
+#include "frame/BoundedCopy.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/TestHooks.h"
 #include "kvhost/services/Host.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ScriptsFixture.h"
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
-#include "frame/TextBuffer.h"
 #include "scripts/TextBlocks.h"
 
 namespace scripts_test {

@@ -1,0 +1,116 @@
+#include "scripts/CollMacroPart.h"
+
+#include <cstring>
+
+#include "catalogue/CollMacroManager.h"
+#include "frame/BoundedCopy.h"
+#include "frame/HostServices.h"
+#include "korvan/sdk/FourCC.h"
+#include "kvplatform/IO.h"
+#include "scripts/LibPartWriter.h"
+
+namespace mirelo::scripts {
+
+CCollMacroPart::CCollMacroPart(const char* collGuid)
+{
+    CopyText(record_.unID, collGuid);
+    found_ = host::SearchLibPart(&record_) == 0;
+}
+
+CHandleHolder CCollMacroPart::ReadSection(uint32_t sectionCode, bool* absent) const
+{
+    QBHandle text = nullptr;
+    int32_t err = RequestSection(sectionCode, text);
+    if (err != 0 && absent != nullptr) {
+        // Whatever code a host gives for a section the part does not have: the
+        // section is asked for once more, and only a second refusal means it is
+        // not there, so that a one-off failure never passes for it.
+        err = RequestSection(sectionCode, text);
+        *absent = err != 0;
+    }
+    if (err != 0)
+        return CHandleHolder();
+    TerminateHandleText(text);  // memory short: no text, and not absent either
+    return CHandleHolder(text);
+}
+
+int32_t CCollMacroPart::RequestSection(uint32_t sectionCode, QBHandle& text) const
+{
+    kvsdk::SectionHeader header{};
+    header.sectType = sectionCode;
+    text = nullptr;
+    const int32_t err = host::GetLibPartSection(record_.index, &header, &text);
+    if (err != 0) {
+        const CHandleHolder discarded(text);
+        text = nullptr;
+    }
+    return err;
+}
+
+bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
+                                  CHandleHolder& script2D, TemplateOrigin* origin) const
+{
+    markerBlock.Reset();
+    std::memset(callTemplate, 0, kTemplateAreaLen);
+    TemplateOrigin found{"2D", 0};
+    bool absent = false;
+    script2D = ReadSection(kvsdk::kSect2DScript, &absent);
+    if (!script2D && !absent)
+        return false;
+    if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get(), &found.line))
+        return false;
+    if (callTemplate[0] == '\0') {
+        const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
+        if (!script3D && !absent)
+            return false;
+        CTextBlock block3D;
+        int32_t line3D = 0;
+        if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get(), &line3D))
+            return false;
+        if (callTemplate[0] != '\0')
+            found = {"3D", line3D};
+        // The 3D script's block takes the place of the 2D script's only with a
+        // template: a block whose template is too long to use is still the
+        // author's, and is written back for a later edit to shorten.
+        if (callTemplate[0] != '\0' || !markerBlock)
+            markerBlock.Reset(block3D.Release());
+    }
+    if (origin != nullptr)
+        *origin = callTemplate[0] != '\0' ? found : TemplateOrigin{};
+    return true;
+}
+
+CCollMacroPart::ReadBack CCollMacroPart::SectionHolds(uint32_t sectionCode, const char* text) const
+{
+    const CHandleHolder section = ReadSection(sectionCode);
+    if (!section)
+        return ReadBack::Unreadable;
+    const size_t length = std::strlen(text);
+    const bool same = size_t(HandleTextLength(section.Get())) == length &&
+                      std::memcmp(*section.Get(), text, length) == 0;
+    return same ? ReadBack::Holds : ReadBack::Differs;
+}
+
+bool CCollMacroPart::SectionLacks(CCollMacroManager& manager, uint32_t sectionCode, const char* text) const
+{
+    const CHandleHolder section = ReadSection(sectionCode);
+    return section && manager.SectionLacksText(text, section.Get());
+}
+
+bool CCollMacroPart::CannotBeOverwritten() const
+{
+    if (record_.location == nullptr)
+        return true;
+    const IO::File file(*record_.location, IO::File::Fail);
+    bool isProtected = false;
+    file.IsWriteProtected(&isProtected);
+    return isProtected && !file.IsWriteable();
+}
+
+void CCollMacroPart::HandTo(CLibPartWriter& writer)
+{
+    writer.SetLibPart(record_);
+    record_.location = nullptr;
+}
+
+} // namespace mirelo::scripts
