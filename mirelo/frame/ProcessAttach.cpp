@@ -1,4 +1,4 @@
-#include "frame/ModuleLifetime.h"
+#include "frame/ProcessAttach.h"
 
 #include "catalogue/CollMacroManager.h"
 #include "frame/AddOnState.h"

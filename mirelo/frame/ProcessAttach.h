@@ -1,5 +1,5 @@
 // What the module does when it is loaded into the host's process and when it leaves
-// it. The load glue of each target (ModuleLoad_elf.cpp, ModuleLoad_win32.cpp) calls
+// it. The load glue of each target (LoadGlue_elf.cpp, LoadGlue_win32.cpp) calls
 // these after it has put the module's file name into gModulePath.
 #pragma once
 
