@@ -133,12 +133,12 @@ public:
 private:
     friend class CCatalogueEntriesInUse;
 
+    // ---- the library refresh: LibraryRefresh.cpp ----
     void RunDeferredRebuild();
     void RefreshAll();
     void CollectAllMembers();  // every entry's member list anew
     void RefreshPart(int32_t libIndex);
     int32_t EntryOfParent(const char* parentUnID);  // through parentEntries
-    void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
 
     // The host's 'COMP' answers for the parent unique IDs of changed parts: by parent,
     // the first entry whose container subtype it names, -1 for none. Every write of
@@ -146,6 +146,10 @@ private:
     // parent with every entry again. Valid until the next scan.
     std::unordered_map<std::string, int32_t, STextHash, std::equal_to<>> parentEntries;
 
+    // ---- the save command: command/SaveComponent.cpp ----
+    void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
+
+    // ---- the hold on the entries ----
     int32_t entriesInUse_ = 0;     // the holds now taken
     bool rebuildPending_ = false;  // a whole-library refresh waits for the last hold
 };
