@@ -16,6 +16,7 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/services/Host.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/DG.h"
 
 namespace {

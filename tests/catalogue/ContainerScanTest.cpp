@@ -4,6 +4,7 @@
 #include "CatalogueFixture.h"
 #include "TemplatePart.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/Debug.h"
 
 namespace cattest {

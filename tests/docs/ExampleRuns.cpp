@@ -13,8 +13,9 @@
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/PartSource.h"
-#include "kvhost/services/Words.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/text/Words.h"
 #include "kvplatform/UiDriver.h"
 
 namespace docs {

@@ -11,6 +11,7 @@
 #include "TemporaryFolder.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/library/LibraryLock.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 

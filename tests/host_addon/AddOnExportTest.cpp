@@ -9,6 +9,7 @@
 #include "kvhost/addon/AddOnExport.h"
 #include "kvhost/addon/Dib.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 
 namespace {
 

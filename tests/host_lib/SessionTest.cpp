@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "TestLibrary.h"
-#include "kvhost/part/TestHooks.h"
+#include "kvhost/system/TestHooks.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/IO.h"

@@ -12,7 +12,8 @@
 
 #include "TempFolder.h"
 #include "kvhost/part/LibPartFile.h"
-#include "kvhost/part/TestHooks.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/system/TestHooks.h"
 
 namespace kvhost {
 namespace {

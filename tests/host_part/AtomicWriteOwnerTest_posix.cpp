@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 
 namespace kvhost {
 namespace {

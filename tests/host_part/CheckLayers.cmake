@@ -1,9 +1,11 @@
 # Fails when a host source folder includes a header of a folder above it: text/ is the
-# lowest, part/ builds on it, library/ on both. HOST is korvan/host.
-set(above_text "library|services|session|cli|loader|addon|part")
+# lowest, system/ (the file system seam, processes, system errors) builds on it, part/
+# on both, library/ on those. HOST is korvan/host.
+set(above_text "system|library|services|session|cli|loader|addon|part")
+set(above_system "library|services|session|cli|loader|addon|part")
 set(above_part "library|services|session|cli|loader|addon")
 set(faults)
-foreach(folder text part)
+foreach(folder text system part)
   file(GLOB_RECURSE sources ${HOST}/src/${folder}/*.cpp ${HOST}/src/${folder}/*.h
                             ${HOST}/include/kvhost/${folder}/*.h)
   foreach(source ${sources})

@@ -8,6 +8,7 @@
 #include "TemplateBytes.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 
 namespace kvhost {
 namespace {

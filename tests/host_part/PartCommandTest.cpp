@@ -5,6 +5,7 @@
 #include "TemplateBytes.h"
 #include "cli/Commands.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {

@@ -9,6 +9,7 @@
 #include "TemplateBytes.h"
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvhost/system/FileSystem.h"
 
 namespace kvhost {
 namespace {

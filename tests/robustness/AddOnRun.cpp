@@ -8,6 +8,7 @@
 #include "frame/AddOnState.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/Resources.h"
 #include "resources/ResourceModule.h"
 #include "AddOnResources.h"

@@ -17,7 +17,7 @@
 
 #include "ExampleFlows.h"
 #include "kvhost/part/LibPartFile.h"
-#include "kvhost/part/TestHooks.h"
+#include "kvhost/system/TestHooks.h"
 #include "kvhost/services/Host.h"
 
 namespace robustness {

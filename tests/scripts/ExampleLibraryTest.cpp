@@ -9,6 +9,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/UiDriver.h"
 
 namespace {

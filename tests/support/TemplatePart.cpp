@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "kvhost/system/FileSystem.h"
+
 namespace kvtest {
 
 kvhost::UnID TemplateUnID()

@@ -7,6 +7,7 @@
 
 #include "TemplatePart.h"
 #include "TemporaryFolder.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 #include "kvhost/part/PartSource.h"
 

@@ -13,7 +13,7 @@
 #include "kvhost/addon/ResourceListing.h"
 #include "kvhost/addon/StringList.h"
 #include "kvhost/addon/VersionInfo.h"
-#include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/IO.h"
 

@@ -5,9 +5,9 @@
 
 #include "cli/Commands.h"
 #include "cli/Console.h"
-#include "kvhost/services/Words.h"
 #include "kvhost/session/RunOptions.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/text/Words.h"
 #include "kvplatform/UiDriver.h"
 #include "kvplatform/IO.h"
 

@@ -6,7 +6,7 @@
 
 #include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
-#include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {

@@ -1,5 +1,5 @@
 // What the session lock's system calls offer the rest of LibraryLock (one file per
-// target: LibraryLock_posix.cpp, LibraryLock_win32.cpp).
+// target: LockFile_posix.cpp, LockFile_win32.cpp).
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
-#include "loader/ModuleFile.h"
-#include "loader/ModuleImageCheck.h"
+#include "loader/ImageCheck.h"
+#include "loader/SystemLoader.h"
 
 namespace kvhost {
 namespace {

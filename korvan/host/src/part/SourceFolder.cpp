@@ -7,6 +7,7 @@
 #include "kvhost/part/IdentityAdvice.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {

@@ -6,6 +6,7 @@
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/WritePlace.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 

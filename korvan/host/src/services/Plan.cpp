@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "kvhost/part/LibPartFile.h"
-#include "kvhost/services/Words.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/text/Words.h"
 
 namespace kvhost {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "kvhost/services/Words.h"
 #include "kvhost/session/PartListing.h"
+#include "kvhost/text/Words.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/Texts.h"
 

@@ -22,6 +22,9 @@ constexpr int32_t kIOErrNotFound = 2;  // the file does not exist or cannot be e
 // UTF-8 form separates folders with "/" on both targets (Windows takes it as well).
 std::filesystem::path PathFromUtf8(const std::string& utf8Path);
 std::string Utf8FromPath(const std::filesystem::path& path);
+// The folder of a UTF-8 path: what comes before its last "/", "/" for a file in the
+// root, "." for a bare file name.
+std::string FolderOf(const std::string& utf8Path);
 
 class Name {
 public:

@@ -18,9 +18,15 @@ struct AlertView {
     int16_t defaultButton = 1;               // the button Enter chooses, from 1
 };
 
+// The kinds of dialog item, as a dialog resource numbers them.
+constexpr int16_t kItemButton = 1;
+constexpr int16_t kItemPopup = 5;
+constexpr int16_t kItemStaticText = 13;
+constexpr int16_t kItemSeparator = 15;
+
 struct DialogItemView {
     int16_t number = 0;
-    int16_t kind = 0;                        // 1 button, 5 popup, 13 static text, 15 separator
+    int16_t kind = 0;                        // one of the kItem kinds
     int16_t style = 0;
     int16_t x = 0, y = 0, width = 0, height = 0;
     std::string text;                        // buttons and static texts

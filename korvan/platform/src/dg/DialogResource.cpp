@@ -52,10 +52,10 @@ bool ReadItem(Reader& in, KV::DialogItemView* item, std::string* reason)
         !in.Int16(&item->x) || !in.Int16(&item->y) || !in.Int16(&item->width) || !in.Int16(&item->height))
         return false;
     switch (item->kind) {
-    case kItemButton: return in.Skip16(1) && in.Text(&item->text);
-    case kItemStaticText: return in.Skip16(2) && in.Text(&item->text);
-    case kItemPopup: return in.Skip16(3);
-    case kItemSeparator: return true;
+    case KV::kItemButton: return in.Skip16(1) && in.Text(&item->text);
+    case KV::kItemStaticText: return in.Skip16(2) && in.Text(&item->text);
+    case KV::kItemPopup: return in.Skip16(3);
+    case KV::kItemSeparator: return true;
     default:
         *reason = "item " + std::to_string(item->number) + " has the unknown kind " + std::to_string(item->kind);
         return false;

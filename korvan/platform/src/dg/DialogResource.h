@@ -8,11 +8,6 @@
 
 namespace kvplatform::dg {
 
-constexpr int16_t kItemButton = 1;
-constexpr int16_t kItemPopup = 5;
-constexpr int16_t kItemStaticText = 13;
-constexpr int16_t kItemSeparator = 15;
-
 // The layout: a 32-bit count of the bytes that follow; six 16-bit values of which the
 // last two are the width and height; the zero-ended title; a 16-bit item count; per
 // item seven 16-bit values (number, kind, style, x, y, width, height) and the data of

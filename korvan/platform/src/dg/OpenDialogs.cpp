@@ -75,7 +75,7 @@ OpenDialog::OpenDialog(int16_t id, KV::DialogView layout) : layout_(std::move(la
 {
     layout_.dialogId = id;
     for (const KV::DialogItemView& item : layout_.items)
-        if (item.kind == kItemPopup)
+        if (item.kind == KV::kItemPopup)
             popups_[item.number];
 }
 
@@ -90,7 +90,7 @@ KV::DialogView OpenDialog::View() const
     KV::DialogView view = layout_;
     for (KV::DialogItemView& item : view.items) {
         const auto it = popups_.find(item.number);
-        if (item.kind != kItemPopup || it == popups_.end())
+        if (item.kind != KV::kItemPopup || it == popups_.end())
             continue;
         item.entries.clear();
         for (const PopupEntry& entry : it->second.Entries())

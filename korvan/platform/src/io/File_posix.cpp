@@ -11,14 +11,6 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A file nobody may write (no write bit for owner, group or others) counts as
 // protected even where the system would let root write it; otherwise the system's
 // answer for this process decides. A file is rewritten through a temporary file

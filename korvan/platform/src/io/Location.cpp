@@ -29,6 +29,14 @@ std::string Utf8FromPath(const std::filesystem::path& path)
     return std::string(utf8.begin(), utf8.end());
 }
 
+std::string FolderOf(const std::string& utf8Path)
+{
+    const size_t slash = utf8Path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : utf8Path.substr(0, slash);
+}
+
 Location::Location(const char* bareName) : path_(bareName != nullptr ? CHCp1252ToUtf8(bareName) : "") {}
 
 Location::~Location() = default;

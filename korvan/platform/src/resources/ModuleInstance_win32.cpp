@@ -8,7 +8,7 @@
 #include "kvplatform/Debug.h"
 #include "kvplatform/WideText.h"
 #include "kvplatform/Resources.h"
-#include "resources/ModuleRegistry.h"
+#include "resources/ResourceModules.h"
 
 namespace kvplatform {
 namespace {

@@ -1,6 +1,5 @@
 #include "ui/Choices.h"
 
-#include "dg/DialogResource.h"
 #include "kvplatform/Texts.h"
 
 namespace kvplatform::ui {
@@ -62,7 +61,7 @@ const KV::DialogItemView* FindItem(const KV::DialogView& dialog, int16_t number)
 const KV::DialogItemView* FirstPopup(const KV::DialogView& dialog)
 {
     for (const KV::DialogItemView& item : dialog.items)
-        if (item.kind == dg::kItemPopup)
+        if (item.kind == KV::kItemPopup)
             return &item;
     return nullptr;
 }
@@ -70,7 +69,7 @@ const KV::DialogItemView* FirstPopup(const KV::DialogView& dialog)
 const KV::DialogItemView* FindButton(const KV::DialogView& dialog, const std::string& text, bool ignoreCase)
 {
     for (const KV::DialogItemView& item : dialog.items)
-        if (item.kind == dg::kItemButton &&
+        if (item.kind == KV::kItemButton &&
             CHCompareASCII(item.text.c_str(), text.c_str(), ignoreCase ? kCHIgnoreCase : kCHExact) == 0)
             return &item;
     return nullptr;

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <vector>
 
-#include "dg/DialogResource.h"
 #include "kvplatform/Texts.h"
 
 namespace kvplatform::ui {
@@ -147,9 +146,9 @@ void DrawItem(Canvas& canvas, const KV::DialogItemView& item)
     const long width = std::max(1L, Cells(item.width, kUnitsPerColumn));
     const long height = std::max(1L, Cells(item.height, kUnitsPerRow));
     switch (item.kind) {
-    case dg::kItemPopup: canvas.Put(row, column, PopupLabel(item, width)); break;
-    case dg::kItemSeparator: canvas.Put(row, column, Repeat("─", size_t(width))); break;
-    case dg::kItemButton: {
+    case KV::kItemPopup: canvas.Put(row, column, PopupLabel(item, width)); break;
+    case KV::kItemSeparator: canvas.Put(row, column, Repeat("─", size_t(width))); break;
+    case KV::kItemButton: {
         const std::string label = ButtonLabel(item.text);
         const long free = std::max(0L, width - long(Width(label)));
         canvas.Put(row + (height - 1) / 2, column + free / 2, label);

@@ -3,7 +3,6 @@
 #include <istream>
 #include <ostream>
 
-#include "dg/DialogResource.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
 #include "ui/Choices.h"
@@ -12,7 +11,6 @@
 namespace KV {
 namespace {
 
-using namespace kvplatform::dg;
 using namespace kvplatform::ui;
 
 // Item 1 is the dialog's default button: Enter presses it.

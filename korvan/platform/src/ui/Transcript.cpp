@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <sstream>
 
-#include "dg/DialogResource.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
 
 namespace KV {
 namespace {
-
-using namespace kvplatform::dg;
 
 std::string Quote(const std::string& cp1252)
 {

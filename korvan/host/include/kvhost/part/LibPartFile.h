@@ -156,16 +156,4 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
 // At most kMaxParams parameters, names of at most 31 characters (longer ones are cut).
 std::vector<uint8_t> EncodeParamSection(const ParamSection& params);
 
-// Writes to a temporary file beside `path`, flushes it to disk and renames it into
-// place, so a crash leaves either the old file or the new one. A file written again
-// keeps its permissions, and its owner and group where the system allows it. A
-// refusal names the file and the system's reason.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
-// Whether `path` is a temporary file that WriteFileAtomically left beside a part file
-// (.qbm) when its process ended before the rename: it has a temporary's name, and the
-// process that made it is gone or is this one (which loads no library while it
-// writes). The old part file beside it is intact; the temporary only takes room.
-bool IsLeftoverTemporary(const std::string& path);
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-
 } // namespace kvhost

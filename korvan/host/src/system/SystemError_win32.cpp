@@ -3,12 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "part/SystemError.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
-std::string SystemErrorText(uint32_t code)
+std::error_code LastSystemError() { return std::error_code(int(GetLastError()), std::system_category()); }
+
+std::string SystemErrorText(std::error_code error)
 {
+    if (error.category() == std::generic_category())
+        return std::strerror(error.value());
+    const DWORD code = DWORD(error.value());
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return std::strerror(ENOENT);

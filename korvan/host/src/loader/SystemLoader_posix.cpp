@@ -1,11 +1,10 @@
 #include <dlfcn.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
-#include "loader/ModuleFile.h"
+#include "loader/SystemLoader.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
@@ -13,7 +12,7 @@ bool RealModulePath(const std::string& path, std::string* real, std::string* rea
 {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) {
-        *reason = std::strerror(errno);
+        *reason = SystemErrorText(LastSystemError());
         return false;
     }
     *real = resolved;

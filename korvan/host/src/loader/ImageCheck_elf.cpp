@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-#include "loader/ElfImage.h"
-#include "loader/ModuleImageCheck.h"
+#include "loader/ImageCheck.h"
+#include "loader/ImageCheck_elf.h"
 #include "part/Bytes.h"
 
 namespace kvhost::loader {

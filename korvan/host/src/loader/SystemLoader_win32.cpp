@@ -3,8 +3,8 @@
 #include "kvplatform/IO.h"
 #include "kvplatform/WideText.h"
 #include "loader/AllocationFaults.h"
-#include "loader/ModuleFile.h"
-#include "part/SystemError.h"
+#include "loader/SystemLoader.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
@@ -12,13 +12,13 @@ bool RealModulePath(const std::string& path, std::string* real, std::string* rea
 {
     const std::wstring wide = IO::PathFromUtf8(path).wstring();
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        *reason = SystemErrorText(GetLastError());
+        *reason = SystemErrorText(LastSystemError());
         return false;
     }
     wchar_t full[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) {
-        *reason = SystemErrorText(GetLastError());
+        *reason = SystemErrorText(LastSystemError());
         return false;
     }
     *real = KVUtf8FromWide(full, length);  // as the system names the loaded module
@@ -30,7 +30,7 @@ void* OpenModule(const std::string& realPath, std::string* reason)
     ArmAllocationFaults(realPath);
     HMODULE module = LoadLibraryW(IO::PathFromUtf8(realPath).wstring().c_str());
     if (module == nullptr)
-        *reason = SystemErrorText(GetLastError());
+        *reason = SystemErrorText(LastSystemError());
     return module;
 }
 

@@ -6,7 +6,7 @@
 #include "kvplatform/Debug.h"
 #include "kvplatform/Resources.h"
 #include "kvplatform/Texts.h"
-#include "resources/ModuleRegistry.h"
+#include "resources/ResourceModules.h"
 
 namespace kvplatform {
 namespace {

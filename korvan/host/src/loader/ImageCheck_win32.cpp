@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kvhost/part/LibPartFile.h"
-#include "loader/ModuleImageCheck.h"
+#include "kvhost/system/FileSystem.h"
+#include "loader/ImageCheck.h"
 
 namespace kvhost::loader {
 namespace {

@@ -2,11 +2,12 @@
 #include <functional>
 #include <random>
 
-#include "kvhost/part/LibPartFile.h"
-#include "kvhost/part/TestHooks.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/system/TestHooks.h"
 #include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
-#include "part/FileIOShared.h"
+#include "system/FileSystemShared.h"
+#include "system/Process.h"
 
 namespace kvhost {
 

@@ -1,5 +1,5 @@
 // The system's loader of add-on modules, one file per target: dlopen on ELF systems
-// (ModuleFile_posix.cpp), LoadLibraryW on Windows (ModuleFile_win32.cpp).
+// (SystemLoader_posix.cpp), LoadLibraryW on Windows (SystemLoader_win32.cpp).
 #pragma once
 
 #include <string>

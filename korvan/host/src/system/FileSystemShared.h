@@ -1,6 +1,5 @@
-// What the whole-file reads and crash-safe writes of both targets share (FileIO.cpp);
-// the system calls themselves are in FileIO_posix.cpp and AtomicWrite_posix.cpp, and
-// in FileIO_win32.cpp and AtomicWrite_win32.cpp.
+// What the whole-file reads and crash-safe writes of both targets share (FileSystem.cpp);
+// the system calls themselves are in FileSystem_posix.cpp and FileSystem_win32.cpp.
 #pragma once
 
 #include <string>
@@ -19,9 +18,5 @@ int InjectedWriteFault(const std::string& path);
 // The error number the test hook of SetFolderFlushFaultHook injects into the flush of
 // the folder of `path` after its rename, 0 for none.
 int InjectedFolderFlushFault(const std::string& path);
-
-long ThisProcessId();
-// True when no process `id` runs any more.
-bool ProcessHasEnded(long id);
 
 } // namespace kvhost

@@ -1,4 +1,4 @@
-#include "kvhost/services/Words.h"
+#include "kvhost/text/Words.h"
 
 namespace kvhost {
 

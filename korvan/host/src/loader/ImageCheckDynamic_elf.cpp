@@ -5,7 +5,7 @@
 // the loaded segments. What the tables hold beyond that (symbols, relocation kinds) the
 // loader checks itself or meets when it runs the module, as it meets damaged code.
 
-#include "loader/ElfImage.h"
+#include "loader/ImageCheck_elf.h"
 
 namespace kvhost::loader::elf {
 namespace {

@@ -1,18 +1,20 @@
-// Crash-safe file writes on a POSIX system: a temporary file beside the target, flushed
-// to disk and renamed into place, then the folder flushed.
+// Whole-file reads and crash-safe writes on a POSIX system: a write goes to a temporary
+// file beside the target, flushed to disk and renamed into place, then the folder
+// flushed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kvhost/part/LibPartFile.h"
-#include "part/FileFault.h"
-#include "part/FileIOShared.h"
+#include <cerrno>
+
+#include "kvhost/system/FileSystem.h"
+#include "kvplatform/IO.h"
+#include "system/FileSystemShared.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
 namespace {
-
-using part::FileFault;
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
@@ -37,14 +39,6 @@ bool WriteBytes(int fd, const std::string& path, const std::vector<uint8_t>& byt
     WriteAll(fd, bytes.data(), bytes.size() / 2);
     errno = injected;
     return false;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A new file beside `path` that nobody else has opened.
@@ -91,7 +85,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     }
     // The folder is flushed after the rename, or the rename may not survive a crash;
     // a folder that cannot be opened for it is found out before anything is replaced.
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(IO::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         *error = FileFault(path, "cannot open its folder to make the replace durable");
         ::close(fd);
@@ -123,9 +117,36 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     check(failed || FlushFolder(folder, path), "the replace did not reach the disk: cannot flush its folder");
     ::close(folder);
     if (failed) {
-        *error = FileFault(path, failed, err);
+        *error = FileFault(path, failed, ErrnoCode(err));
         return false;
     }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = FileFault(path, "cannot open");
+        return false;
+    }
+    std::vector<uint8_t> read;
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = FileFault(path, "cannot read");
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        read.insert(read.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    *bytes = std::move(read);
     return true;
 }
 

@@ -4,12 +4,12 @@
 // leaves the file, whose holder the next session names as it takes it over.
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "kvplatform/IO.h"
 #include "library/LockFile.h"
-#include "part/SystemError.h"
+#include "system/Process.h"
+#include "system/SystemError.h"
 
 namespace kvhost::lock {
 
@@ -32,22 +32,11 @@ std::string HolderOf(const std::wstring& path)
     return std::string(text, digits);
 }
 
-bool HasEnded(const std::string& process)
-{
-    const unsigned long id = std::strtoul(process.c_str(), nullptr, 10);
-    HANDLE running = id == 0 ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
-    if (running == nullptr)
-        return GetLastError() != ERROR_ACCESS_DENIED;
-    const bool ended = WaitForSingleObject(running, 0) == WAIT_OBJECT_0;
-    CloseHandle(running);
-    return ended;
-}
-
 // The id a lock file names, when that process still runs: one that has ended cannot
 // hold the lock, so the file is not its holder's.
 std::string RunningHolder(const std::string& named)
 {
-    return named.empty() || HasEnded(named) ? std::string() : named;
+    return named.empty() || ProcessHasEnded(named) ? std::string() : named;
 }
 
 // Opened for this process alone to write; a file it may not write is opened for
@@ -70,20 +59,20 @@ Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::s
     const std::string left = HolderOf(wide);
     HANDLE file = OpenLockFile(wide);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_SHARING_VIOLATION) {
+        const std::error_code fault = LastSystemError();
+        if (fault.value() == ERROR_SHARING_VIOLATION) {
             *holder = RunningHolder(left);
             return Outcome::Busy;
         }
-        *reason = SystemErrorText(code);
+        *reason = SystemErrorText(fault);
         return Outcome::NoLockFile;
     }
     *leftBehind = GetLastError() == ERROR_ALREADY_EXISTS || GetFileSize(file, nullptr) != 0;
-    if (*leftBehind && !left.empty() && HasEnded(left))
+    if (*leftBehind && !left.empty() && ProcessHasEnded(left))
         *holder = left;
     // The id over the old one first, then the rest cut off: on a full disk the old
     // file's space still takes it. A lock whose file takes no id is held all the same.
-    const std::string mine = std::to_string(GetCurrentProcessId()) + "\n";
+    const std::string mine = std::to_string(ThisProcessId()) + "\n";
     DWORD written = 0;
     if (WriteFile(file, mine.data(), DWORD(mine.size()), &written, nullptr) && written == mine.size())
         SetEndOfFile(file);

@@ -1,15 +1,14 @@
 // The session lock on POSIX systems: flock on the lock file.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "library/LockFile.h"
+#include "system/Process.h"
+#include "system/SystemError.h"
 
 namespace kvhost::lock {
 
@@ -24,12 +23,6 @@ std::string HolderOf(int fd)
     while (n > 0 && digits < size_t(n) && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
     return std::string(text, digits);
-}
-
-bool HasEnded(const std::string& process)
-{
-    const long id = std::strtol(process.c_str(), nullptr, 10);
-    return id <= 0 || id != pid_t(id) || (::kill(pid_t(id), 0) != 0 && errno == ESRCH);
 }
 
 bool SameFile(int fd, const std::string& path)
@@ -61,7 +54,7 @@ int OpenLockFile(const std::string& path, bool* created)
 // file's block still takes it. False when the file does not take it.
 bool WriteProcessId(int fd)
 {
-    const std::string mine = std::to_string(::getpid()) + "\n";
+    const std::string mine = std::to_string(ThisProcessId()) + "\n";
     return ::pwrite(fd, mine.data(), mine.size(), 0) == ssize_t(mine.size()) &&
            ::ftruncate(fd, off_t(mine.size())) == 0;
 }
@@ -71,7 +64,7 @@ bool WriteProcessId(int fd)
 std::string RunningHolderOf(int fd)
 {
     const std::string named = HolderOf(fd);
-    return named.empty() || HasEnded(named) ? std::string() : named;
+    return named.empty() || ProcessHasEnded(named) ? std::string() : named;
 }
 
 // A holder removes its file before it lets go of the lock, so a lock won on a file
@@ -90,13 +83,13 @@ Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::
             const int err = *fd < 0 ? errno : EINVAL;
             if (*fd >= 0)
                 ::close(*fd);
-            *reason = std::strerror(err);
+            *reason = SystemErrorText(ErrnoCode(err));
             outcome = Outcome::NoLockFile;
         } else if (::flock(*fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             *holder = RunningHolderOf(*fd);
             ::close(*fd);
-            *reason = std::strerror(err);
+            *reason = SystemErrorText(ErrnoCode(err));
             outcome = err == EWOULDBLOCK ? Outcome::Busy : Outcome::NoLockFile;
         } else if (!SameFile(*fd, path)) {
             ::close(*fd);
@@ -104,7 +97,7 @@ Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::
         } else if (replaced < 0) {
             *leftBehind = !created;
             *holder = created ? std::string() : HolderOf(*fd);
-            if (!holder->empty() && !HasEnded(*holder))
+            if (!holder->empty() && !ProcessHasEnded(*holder))
                 holder->clear();
         }
         if (outcome == Outcome::Taken && !WriteProcessId(*fd) && replaced < 0 &&

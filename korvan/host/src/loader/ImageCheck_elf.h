@@ -1,6 +1,6 @@
-// What the checks of an add-on's ELF image share: the structures of this host's class,
-// the file read at checked offsets, and the loaded segments as the loader will place
-// them.
+// What the checks of an add-on's ELF image (ImageCheck_elf.cpp, ImageCheckDynamic_elf.cpp)
+// share: the structures of this host's class, the file read at checked offsets, and the
+// loaded segments as the loader will place them.
 #pragma once
 
 #include <elf.h>

@@ -1,16 +1,16 @@
-// Crash-safe file writes on Windows: a temporary file beside the target, flushed with
-// FlushFileBuffers, then moved over the target by MoveFileExW, which replaces it and
-// returns once the move is on disk. Paths are UTF-8 in the host and UTF-16 on disk.
+// Whole-file reads and crash-safe writes on Windows: a write goes to a temporary file
+// beside the target, flushed with FlushFileBuffers, then moved over the target by
+// MoveFileExW, which replaces it and returns once the move is on disk. Paths are UTF-8
+// in the host and UTF-16 on disk.
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
-#include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
-#include "part/FileIOShared.h"
-#include "part/SystemError.h"
+#include "system/FileSystemShared.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
@@ -51,16 +51,16 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     std::string tempPath;
     HANDLE file = CreateTemporary(path, &tempPath);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = path + ": cannot create a temporary file beside it (" + SystemErrorText(GetLastError()) + ")";
+        *error = FileFault(path, "cannot create a temporary file beside it");
         return false;
     }
 
     const char* failed = nullptr;
-    std::string reason;
+    std::error_code fault;
     auto check = [&](bool ok, const char* what) {
         if (!ok && !failed) {
             failed = what;
-            reason = SystemErrorText(GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT);
+            fault = GetLastError() != 0 ? LastSystemError() : std::error_code(ERROR_WRITE_FAULT, std::system_category());
         }
     };
     SetLastError(0);
@@ -68,7 +68,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     if (const int injected = InjectedWriteFault(path)) {
         WriteAll(file, std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
         failed = "cannot write";
-        reason = std::strerror(injected);
+        fault = ErrnoCode(injected);
     }
     check(failed || WriteAll(file, bytes), "cannot write");
     check(failed || FlushFileBuffers(file), "cannot flush to disk");
@@ -80,10 +80,36 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
           "cannot rename the temporary file into place");
     if (failed) {
-        *error = path + ": " + failed + " (" + reason + ")";
+        *error = FileFault(path, failed, fault);
         DeleteFileW(Wide(tempPath).c_str());
         return false;
     }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+{
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = FileFault(path, "cannot open");
+        return false;
+    }
+    std::vector<uint8_t> read;
+    uint8_t buffer[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+            *error = FileFault(path, "cannot read");
+            CloseHandle(file);
+            return false;
+        }
+        if (n == 0)
+            break;
+        read.insert(read.end(), buffer, buffer + n);
+    }
+    CloseHandle(file);
+    *bytes = std::move(read);
     return true;
 }
 

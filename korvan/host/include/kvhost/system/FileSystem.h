@@ -1,0 +1,25 @@
+// The host's file system seam: whole-file reads and crash-safe writes, the same on both
+// targets. One file per target holds the system calls: FileSystem_posix.cpp,
+// FileSystem_win32.cpp; FileSystem.cpp what they share. A refusal names the file and
+// the system's reason: "<path>: <what> (<reason>)".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvhost {
+
+// Writes to a temporary file beside `path`, flushes it to disk and renames it into
+// place, so a crash leaves either the old file or the new one. A file written again
+// keeps its permissions, and its owner and group where the system allows it. A
+// refusal names the file and the system's reason.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+// Whether `path` is a temporary file that WriteFileAtomically left beside a part file
+// (.qbm) when its process ended before the rename: it has a temporary's name, and the
+// process that made it is gone or is this one (which loads no library while it
+// writes). The old part file beside it is intact; the temporary only takes room.
+bool IsLeftoverTemporary(const std::string& path);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+
+} // namespace kvhost
