@@ -1,7 +1,8 @@
 // What the file system under the tests can do, asked at run time, so that a test that
 // needs it is skipped, with the reason, where it cannot be done (Windows under Wine:
-// no links, no folders closed to new files, no quotes or "<" in file names, letter
-// case folded).
+// no links, no folders closed to new files or to reading, no quotes, "<" or control
+// characters in file names, letter case folded). Whether the process can be copied
+// (fork) is asked in ChildProcess.h.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "FolderRightsHold.h"
 #include "kvplatform/IO.h"
 
 namespace kvtest {
@@ -36,6 +38,27 @@ inline bool CanCloseFolders(const std::string& folder)
     if (ec || chmod(probe.c_str(), 0555) != 0)
         return false;
     const bool closed = !IO::IsFolderWriteable(IO::Location::FromPath(probe));
+    chmod(probe.c_str(), 0755);
+    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
+    return closed;
+}
+
+// Whether taking every permission bit from a folder closes it to reading here, also
+// for root while a FolderRightsHold lives (a suite that asks links FolderRightsHold's
+// files of support/).
+inline bool CanCloseFoldersToReading(const std::string& folder)
+{
+    const std::string probe = folder + "/.kvtest-unreadable-probe";
+    std::error_code ec;
+    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
+    if (ec || chmod(probe.c_str(), 0) != 0)
+        return false;
+    bool closed = false;
+    {
+        FolderRightsHold rights;
+        std::filesystem::directory_iterator listing(IO::PathFromUtf8(probe), ec);
+        closed = static_cast<bool>(ec);
+    }
     chmod(probe.c_str(), 0755);
     std::filesystem::remove(IO::PathFromUtf8(probe), ec);
     return closed;
