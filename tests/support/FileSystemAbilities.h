@@ -29,18 +29,28 @@ inline bool CanMakeLinks(const std::string& folder)
     return true;
 }
 
+// Makes the folder `name` in `folder` with the permission bits `mode`, asks `closed`
+// whether that closed it, and removes it again; false where it cannot be made so.
+template <typename Closed>
+bool ClosesAFolder(const std::string& folder, const char* name, unsigned mode, Closed closed)
+{
+    const std::string probe = folder + "/" + name;
+    std::error_code ec;
+    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
+    if (ec || chmod(probe.c_str(), mode) != 0)
+        return false;
+    const bool isClosed = closed(probe);
+    chmod(probe.c_str(), 0755);
+    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
+    return isClosed;
+}
+
 // Whether taking the write bits from a folder closes it to new files here.
 inline bool CanCloseFolders(const std::string& folder)
 {
-    const std::string probe = folder + "/.kvtest-closed-probe";
-    std::error_code ec;
-    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
-    if (ec || chmod(probe.c_str(), 0555) != 0)
-        return false;
-    const bool closed = !IO::IsFolderWriteable(IO::Location::FromPath(probe));
-    chmod(probe.c_str(), 0755);
-    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
-    return closed;
+    return ClosesAFolder(folder, ".kvtest-closed-probe", 0555, [](const std::string& probe) {
+        return !IO::IsFolderWriteable(IO::Location::FromPath(probe));
+    });
 }
 
 // Whether taking every permission bit from a folder closes it to reading here, also
@@ -48,20 +58,12 @@ inline bool CanCloseFolders(const std::string& folder)
 // files of support/).
 inline bool CanCloseFoldersToReading(const std::string& folder)
 {
-    const std::string probe = folder + "/.kvtest-unreadable-probe";
-    std::error_code ec;
-    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
-    if (ec || chmod(probe.c_str(), 0) != 0)
-        return false;
-    bool closed = false;
-    {
+    return ClosesAFolder(folder, ".kvtest-unreadable-probe", 0, [](const std::string& probe) {
         FolderRightsHold rights;
+        std::error_code ec;
         std::filesystem::directory_iterator listing(IO::PathFromUtf8(probe), ec);
-        closed = static_cast<bool>(ec);
-    }
-    chmod(probe.c_str(), 0755);
-    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
-    return closed;
+        return static_cast<bool>(ec);
+    });
 }
 
 // Whether a file called `name` can be made in `folder`.
