@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests under valgrind's memcheck: the save command through the
-# real add-on module (tests/command), the host sessions (tests/host_lib, SessionTest)
+# real add-on module (tests/command), the host sessions (tests/host_session, SessionTest)
 # and whole `korvan` sessions (tests/e2e, whose korvan processes are checked too).
 # Fails on any memory error or leak, and shows valgrind's report.
 #
@@ -14,7 +14,7 @@ build="${1:-build/dev}"
 if [ "$build" = build/dev ]; then
   cmake --preset dev >/dev/null
 fi
-cmake --build "$build" -j2 --target test_command test_host_lib test_e2e korvan Mirelo
+cmake --build "$build" -j2 --target test_command test_host_session test_e2e korvan Mirelo
 
 logs="$(mktemp -d "${TMPDIR:-/tmp}/mirelo-memcheck-XXXXXX")"
 failed=0
@@ -32,7 +32,7 @@ memcheck() {
 }
 
 memcheck command "$build/tests/command" ./test_command
-memcheck sessions "$build/tests/host_lib" ./test_host_lib --gtest_filter='SessionTest.*'
+memcheck sessions "$build/tests/host_session" ./test_host_session --gtest_filter='SessionTest.*'
 memcheck e2e "$build/tests/e2e" ./test_e2e
 
 for log in "$logs"/*.log; do

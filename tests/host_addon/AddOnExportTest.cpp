@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../platform/ResImageBuilder.h"
+#include "ResImageBuilder.h"
 #include "AddOnTestSupport.h"
 #include "kvhost/addon/AddOnExport.h"
 #include "kvhost/addon/Dib.h"

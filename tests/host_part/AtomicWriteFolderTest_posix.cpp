@@ -1,6 +1,7 @@
 // A replace counts as done only once the folder's flush has made the rename durable: a
 // write whose folder cannot be opened or flushed fails with the reason, as a write the
-// system refuses does.
+// system refuses does. Windows has no such step (MoveFileExW with write-through makes
+// the move durable itself), so these tests are built for POSIX systems alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

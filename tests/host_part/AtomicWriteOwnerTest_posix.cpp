@@ -1,5 +1,5 @@
 // A rewritten part keeps its owner and group: POSIX owners, which Windows files do not
-// have in this form.
+// have in this form, so the test is built for POSIX systems alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

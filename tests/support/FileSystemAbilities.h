@@ -1,7 +1,8 @@
 // What the file system under the tests can do, asked at run time, so that a test that
 // needs it is skipped, with the reason, where it cannot be done (Windows under Wine:
-// no links, no folders closed to new files, no quotes or "<" in file names, letter
-// case folded).
+// no links, no folders closed to new files or to reading, no quotes, "<" or control
+// characters in file names, letter case folded). Whether the process can be copied
+// (fork) is asked in ChildProcess.h.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "FolderRightsHold.h"
 #include "kvplatform/IO.h"
 
 namespace kvtest {
@@ -27,18 +29,41 @@ inline bool CanMakeLinks(const std::string& folder)
     return true;
 }
 
+// Makes the folder `name` in `folder` with the permission bits `mode`, asks `closed`
+// whether that closed it, and removes it again; false where it cannot be made so.
+template <typename Closed>
+bool ClosesAFolder(const std::string& folder, const char* name, unsigned mode, Closed closed)
+{
+    const std::string probe = folder + "/" + name;
+    std::error_code ec;
+    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
+    if (ec || chmod(probe.c_str(), mode) != 0)
+        return false;
+    const bool isClosed = closed(probe);
+    chmod(probe.c_str(), 0755);
+    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
+    return isClosed;
+}
+
 // Whether taking the write bits from a folder closes it to new files here.
 inline bool CanCloseFolders(const std::string& folder)
 {
-    const std::string probe = folder + "/.kvtest-closed-probe";
-    std::error_code ec;
-    std::filesystem::create_directory(IO::PathFromUtf8(probe), ec);
-    if (ec || chmod(probe.c_str(), 0555) != 0)
-        return false;
-    const bool closed = !IO::IsFolderWriteable(IO::Location::FromPath(probe));
-    chmod(probe.c_str(), 0755);
-    std::filesystem::remove(IO::PathFromUtf8(probe), ec);
-    return closed;
+    return ClosesAFolder(folder, ".kvtest-closed-probe", 0555, [](const std::string& probe) {
+        return !IO::IsFolderWriteable(IO::Location::FromPath(probe));
+    });
+}
+
+// Whether taking every permission bit from a folder closes it to reading here, also
+// for root while a FolderRightsHold lives (a suite that asks links FolderRightsHold's
+// files of support/).
+inline bool CanCloseFoldersToReading(const std::string& folder)
+{
+    return ClosesAFolder(folder, ".kvtest-unreadable-probe", 0, [](const std::string& probe) {
+        FolderRightsHold rights;
+        std::error_code ec;
+        std::filesystem::directory_iterator listing(IO::PathFromUtf8(probe), ec);
+        return static_cast<bool>(ec);
+    });
 }
 
 // Whether a file called `name` can be made in `folder`.

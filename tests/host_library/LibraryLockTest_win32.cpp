@@ -1,6 +1,4 @@
 // The session lock where the file system is Windows's: a lock file marked read-only.
-// The tests of LibraryLockTest_posix.cpp need what a Windows file system under Wine
-// cannot have; they are there, skipped with the reason.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,11 +12,6 @@
 namespace {
 
 using kvhost::LibraryLocks;
-
-TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFolderClosedToItIsNamedAsUnheld)
-{
-    GTEST_SKIP() << "a folder cannot be closed to new files under Wine (it keeps no access lists)";
-}
 
 // A lock file this session may not write is opened for reading by this process alone,
 // which refuses the next session as well.

@@ -1,5 +1,5 @@
-// The session lock where the file system is Linux's: lock files and folders closed by
-// their permission bits.
+// The session lock on lock files and folders closed by their permission bits (skipped
+// where a folder cannot be closed so).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FolderRightsHold.h"
 #include "FileContents.h"
+#include "FileSystemAbilities.h"
+#include "FolderRightsHold.h"
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
 
@@ -24,6 +25,8 @@ using kvhost::LibraryLocks;
 // no lock file gives a session that may not write, with the reason.
 TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFolderClosedToItIsNamedAsUnheld)
 {
+    if (!kvtest::CanCloseFolders(kvtest::TestLibrary().Folder()))
+        GTEST_SKIP() << "a folder cannot be closed to new files under Wine (it keeps no access lists)";
     const std::string mine = std::to_string(getpid());
     struct Case {
         const char* label;

@@ -5,16 +5,16 @@
 // an interrupted refresh, the add-on's refresh at that start brings the library to where
 // the clean run ends. (A fresh load orders a saved component among the other parts by
 // its path, so after an interrupted save the collection macro lists it elsewhere; the
-// fault sweep checks that flow's recovery.)
-#include <sys/wait.h>
-#include <unistd.h>
-
+// fault sweep checks that flow's recovery.) Where the system cannot copy a process, the
+// tests skip.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "ChildProcess.h"
 #include "ExampleFlows.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/system/TestHooks.h"
@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kDied = 17;       // the child ended itself at the chosen write
 constexpr int kCompleted = 18;  // the flow made fewer writes than that
+constexpr char kNoFork[] = "needs fork: the flow must crash in a copy of this process";
 
 // Runs the flow on `copy` in a child process that ends itself, without any clean-up,
 // once the temporary file of its k-th write is in place. False when the flow
@@ -32,21 +33,20 @@ constexpr int kCompleted = 18;  // the flow made fewer writes than that
 bool DiesAtWrite(Flow flow, const LibraryCopy& copy, size_t k)
 {
     std::cout.flush();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const long child = kvtest::StartChild([&] {
         size_t writes = 0;
         std::unique_ptr<AddOnRun> run = StartRun(flow, copy);
         kvhost::SetBeforeRenameHook([&](const std::string&) {
             if (++writes == k)
-                ::_exit(kDied);
+                std::_Exit(kDied);
         });
         RunFlow(flow, *run);
-        ::_exit(kCompleted);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "the child crashed by itself";
-    return WIFEXITED(status) && WEXITSTATUS(status) == kDied;
+        return kCompleted;
+    });
+    kvtest::ChildEnd end;
+    EXPECT_TRUE(kvtest::WaitForChild(child, &end));
+    EXPECT_TRUE(end.exited) << "the child crashed by itself";
+    return end.exited && end.code == kDied;
 }
 
 size_t TemporaryFiles(const FolderBytes& files)
@@ -72,6 +72,8 @@ class TornWrite : public ::testing::TestWithParam<Crash> {};
 
 TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain)
 {
+    if (!kvtest::CanFork())
+        GTEST_SKIP() << kNoFork;
     const Flow flow = GetParam().flow;
     const Library library = GetParam().library;
     const Reference& reference = CleanRun(flow, library);
@@ -115,16 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Flows, TornWrite,
 // that merely look alike, stay.
 TEST(LeftoverTemporaries, OnlyThoseOfAPartFileWhoseWriterIsGoneAreRemoved)
 {
+    if (!kvtest::CanFork())
+        GTEST_SKIP() << kNoFork << " (a process id that has ended)";
     LibraryCopy copy(StartFolder(Flow::Refresh, Library::Example));
-    const pid_t gone = [] {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
-    const std::string alive = std::to_string(::getppid());
-    const std::string dead = std::to_string(gone);
+    const std::string dead = kvtest::EndedProcessId();
+    const std::string alive = kvtest::ParentProcessId();
     const std::vector<std::pair<std::string, bool>> files = {
         {"Regale/Regale-Sammlung.qbm.tmp-" + dead + "-12345", true},
         {"Leuchten/Stehlampe.QBM.tmp-" + dead + "-1", true},

@@ -1,4 +1,5 @@
-// A session on a library with a folder closed by its permission bits.
+// A session on a library with a folder closed by its permission bits (skipped where a
+// folder cannot be closed so).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "FolderRightsHold.h"
 #include "FileContents.h"
+#include "FileSystemAbilities.h"
+#include "FolderRightsHold.h"
 #include "TestLibrary.h"
 #include "kvhost/session/Session.h"
 #include "kvplatform/UiDriver.h"
@@ -28,6 +30,8 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     if (!std::filesystem::exists(kAddOn))
         GTEST_SKIP() << "the add-on module is not built: " << kAddOn;
     kvtest::TestLibrary library;
+    if (!kvtest::CanCloseFoldersToReading(library.Folder()))
+        GTEST_SKIP() << "a folder cannot be closed to reading under Wine (it keeps no access lists)";
     library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
     std::filesystem::create_directory(library.PathOf("Regale/Alt"));
     std::filesystem::rename(library.PathOf("Regale/Regal Eiche.qbm"), library.PathOf("Regale/Alt/Regal Eiche.qbm"));
