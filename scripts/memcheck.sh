@@ -33,7 +33,9 @@ memcheck() {
 
 memcheck command "$build/tests/command" ./test_command
 memcheck sessions "$build/tests/host_session" ./test_host_session --gtest_filter='SessionTest.*'
-memcheck e2e "$build/tests/e2e" ./test_e2e
+# The allocation sweep fails the add-on's allocations through a preloaded allocator,
+# which memcheck's own allocator replaces: it runs in the suites, not here.
+memcheck e2e "$build/tests/e2e" ./test_e2e --gtest_filter='-Hosts/AllocationSweep.*'
 
 for log in "$logs"/*.log; do
   if [ -s "$log" ]; then
