@@ -104,6 +104,10 @@ void Measure(kvhost::Host& host, Step& step, bool first, const std::function<voi
     const int64_t calls = host.Services().CallCount();
     const int64_t sections = host.Services().CallCount(kvsdk::kSlotUpdateLibPartSection);
     const size_t writes = host.Journal().writes.size();
+    // The host's journal of section reads is the transcript's, which the benchmark does
+    // not print: emptied, it keeps its room, so that its growth does not land in
+    // whichever later step happens to double it.
+    host.Journal().sectionReads.clear();
     heap::ResetPeak();
     const int64_t held = heap::InUse();
     const double cpu = CpuMs();
