@@ -138,7 +138,8 @@ bool SamePart(const char* a, const char* b)
 }
 
 // What the part that a coll_guid names is when the add-on must never write into it: the
-// template, a container subtype or a component (a subtype of a container subtype).
+// template, a container subtype, a component (a subtype of a container subtype) or a
+// part derived from a component, whose scripts are as much the designer's own.
 // Null for a part that may be a collection macro.
 const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* templateUnID)
 {
@@ -146,11 +147,19 @@ const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* temp
         return "the add-on's template";
     if (SamePart(macro.parentUnID, templateUnID))
         return "a container subtype";
-    if (macro.parentUnID[0] == '\0')
-        return nullptr;
-    kvsdk::LibPartRecord parent;
-    const bool found = SearchByUnID(macro.parentUnID, parent) == 0;
-    return found && SamePart(parent.parentUnID, templateUnID) ? "a component" : nullptr;
+    // A bounded walk up the loaded ancestors: a cycle of parents ends it too.
+    constexpr int kMostAncestors = 64;
+    char parentUnID[kvsdk::kUnIDLen] = {};
+    CopyText(parentUnID, macro.parentUnID);
+    for (int depth = 0; depth < kMostAncestors && parentUnID[0] != '\0'; ++depth) {
+        kvsdk::LibPartRecord parent;
+        if (SearchByUnID(parentUnID, parent) != 0)
+            return nullptr;
+        if (SamePart(parent.parentUnID, templateUnID))
+            return depth == 0 ? "a component" : "a part derived from a component";
+        CopyText(parentUnID, parent.parentUnID);
+    }
+    return nullptr;
 }
 
 // Fills `entry` from library part `index` when it names an existing collection macro.

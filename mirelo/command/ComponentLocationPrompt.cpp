@@ -26,14 +26,17 @@ constexpr size_t kMaxComponentFileName = 31;
 
 constexpr int32_t kTemplateFileResource = 32500;  // the template's FILE resource
 
-bool IsTemplate(const kvsdk::LibPartRecord& found)
+// The template itself, or a container subtype (a direct subtype of the template),
+// whether or not the catalogue took it as a component type.
+bool IsTemplateOrContainerSubtype(const kvsdk::LibPartRecord& found)
 {
     char templateUnID[kvsdk::kUnIDLen] = {};
     if (host::LibPartRequest(kvsdk::kOpGetLibPartUnID, kTemplateFileResource,
                              reinterpret_cast<intptr_t>(templateUnID)) != 0)
         return false;
     templateUnID[sizeof templateUnID - 1] = '\0';
-    return templateUnID[0] != '\0' && CHCompareASCII(templateUnID, found.unID, kCHExact) == 0;
+    return templateUnID[0] != '\0' && (CHCompareASCII(templateUnID, found.unID, kCHExact) == 0 ||
+                                        CHCompareASCII(templateUnID, found.parentUnID, kCHExact) == 0);
 }
 
 // Library index of the collection macro an entry names, found as its update finds it;
@@ -53,7 +56,7 @@ int32_t CollMacroIndex(const SCollMacroId& entry)
 // template, or the template every container subtype derives from.
 bool IsPartTheAddOnNeeds(const CCollMacroManager* manager, const kvsdk::LibPartRecord& found)
 {
-    if (IsTemplate(found))
+    if (IsTemplateOrContainerSubtype(found))
         return true;
     if (manager == nullptr)
         return false;

@@ -105,7 +105,7 @@ void CollectDebugLine(const char* text, void* lines)
 }
 
 // A container subtype whose coll_guid names the template, itself, another container
-// subtype or a component is no entry: the refresh would replace that part's scripts
+// subtype, a component or a part derived from one is no entry: the refresh would replace that part's scripts
 // by macro calls. Each is passed over with a debug line, and nothing is written.
 TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
 {
@@ -119,6 +119,10 @@ TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
     library_.Add(part);
     library_.Add(self);
     library_.Add(Component("e-SelbstTeil.qbm", self));
+    // A variant the designer derived from a saved component.
+    kvtest::PartSpec variant("i-Variante.qbm");
+    variant.Parent(part.Id()).TemplateParams(macro.UnIDText(), "a-Sammlung.qbm");
+    library_.Add(variant);
     struct Case {
         const char* container;
         std::string guid, name;  // what its coll_guid and coll_name name
@@ -129,6 +133,7 @@ TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
         {"d-Selbst", self.UnIDText(), "d-Selbst.qbm", "a container subtype"},
         {"g-AndererTyp", box.UnIDText(), "b-Kiste.qbm", "a container subtype"},
         {"h-Bestandteil", part.UnIDText(), "c-Teil.qbm", "a component"},
+        {"j-VarianteTyp", variant.UnIDText(), "i-Variante.qbm", "a part derived from a component"},
     };
     for (const Case& c : cases)
         if (std::string(c.container) != "d-Selbst")

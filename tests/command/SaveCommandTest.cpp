@@ -387,7 +387,7 @@ TEST_F(SaveCommand, ANameTooLongForTheCatalogueIsRefusedWithItsOwnWarning)
 }
 
 // The very file of a part the add-on itself needs is not offered for replacing: any
-// component type, any collection macro, the template (here a copy in the library
+// container subtype (a component type or not), any collection macro, the template (here a copy in the library
 // folder; the embedded one has no file and its name is in use). The warning comes
 // instead, nothing is written, and the save dialog asks again.
 TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
@@ -395,10 +395,16 @@ TEST_F(SaveCommand, APartTheAddOnNeedsIsNeverReplacedByAComponent)
     AddShelfType();
     AddCupboardType();
     library.Add(PartSpec("Mirelo-Vorlage.qbm").Identity(kvtest::TemplateUnID()));
+    // Container subtypes that are no component type: one naming no macro, one naming
+    // another container subtype. Replacing them would orphan their components all the same.
+    library.Add(PartSpec("Leer-Typ.qbm").Parent(kvtest::TemplateUnID()).TemplateParams("", ""));
+    library.Add(PartSpec("Falsch-Typ.qbm")
+                    .Parent(kvtest::TemplateUnID())
+                    .TemplateParams(kvhost::UnIDText(shelfTypeId), "Regal-Typ.qbm"));
     Start();
     const FolderState before = Files();
     for (const char* name : {"Regal-Typ", "Schrank-Typ.qbm", "Regal-Sammlung", "Schrank-Sammlung.qbm",
-                             "Mirelo-Vorlage.qbm"}) {
+                             "Mirelo-Vorlage.qbm", "Leer-Typ", "Falsch-Typ"}) {
         SCOPED_TRACE(name);
         ui.ClearEvents();
         // The host asks before it replaces the file; the add-on refuses after the yes.

@@ -153,6 +153,8 @@ TEST(PartCommand, FreshIdentitiesOfContainerTypesAndTheirCollectionMacrosAreWarn
     dir.Write("src/Sammlung.part", "part Sammlung\nparam qb_ptype text \"\" \"\"\n");
     dir.Write("src/Teil.part", "part Teil\nparent Typ\nancestor Mirelo-Vorlage\n"
                                "param coll_guid text \"\" \"\"\nparam coll_name text \"\" \"\"\n");
+    // A component copied from a saved one, with its type's coll_guid and coll_name.
+    dir.Write("src/Kopie.part", "part Kopie\nparent Typ\n" + typeParams);
     dir.Write("src/Lampe.part", "part Lampe\nparam coll_name text \"Sammlung.qbm\" \"\"\n");
     const Outcome folder = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "Mirelo-Vorlage.qbm"});
     ASSERT_EQ(folder.status, 0) << folder.err;

@@ -18,7 +18,7 @@ int ParamIndex(const PartSource& source, const char* name)
     return -1;
 }
 
-bool IsContainerType(const PartSource& source)
+bool NamesACollMacro(const PartSource& source)
 {
     const int guid = ParamIndex(source, kCollGuid);
     const int name = ParamIndex(source, kCollName);
@@ -26,6 +26,21 @@ bool IsContainerType(const PartSource& source)
         return false;
     const bool guidSet = source.textRefs[size_t(guid)] || !source.params.params[size_t(guid)].text.empty();
     return guidSet && !source.params.params[size_t(name)].text.empty();
+}
+
+// A part that names a collection macro, unless it derives from another source that
+// does: that one is the container type, and this a component of it (a component copied
+// from a saved one may carry its type's coll_guid and coll_name).
+bool IsContainerType(const PartSource& source, const std::vector<PartSource>& sources)
+{
+    if (!NamesACollMacro(source))
+        return false;
+    if (source.ancestors.empty() || source.ancestors[0].unID)
+        return true;
+    for (const PartSource& other : sources)
+        if (&other != &source && EqualIgnoringCase(other.name, source.ancestors[0].name) && NamesACollMacro(other))
+            return false;
+    return true;
 }
 
 // The name that the container type's coll_guid gives with "unid-of", or empty.
@@ -50,7 +65,7 @@ std::vector<std::string> FreshIdentityWarnings(const std::vector<PartSource>& so
         if (!fresh[i] || !sources[i].identity)
             continue;
         const PartSource& source = sources[i];
-        if (IsContainerType(source)) {
+        if (IsContainerType(source, sources)) {
             warnings.push_back(source.fileName + ": the container type '" + source.name +
                                "' gets a new identity at every build, and the components saved into it lose "
                                "their parent and drop out of its collection macro when it is rebuilt" +
@@ -58,7 +73,7 @@ std::vector<std::string> FreshIdentityWarnings(const std::vector<PartSource>& so
             continue;
         }
         for (const PartSource& container : sources) {
-            if (!IsContainerType(container) || !EqualIgnoringCase(CollMacroName(container), source.name))
+            if (!IsContainerType(container, sources) || !EqualIgnoringCase(CollMacroName(container), source.name))
                 continue;
             warnings.push_back(source.fileName + ": the collection macro '" + source.name + "' (the coll_guid of '" +
                                container.name +
