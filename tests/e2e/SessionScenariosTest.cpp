@@ -337,8 +337,8 @@ TEST_F(SessionScenarios, AWrongStartSaysWhatIsWrongAndWhatToDoInAFewLines)
          "korvan run: library folder '" + sources +
              "' holds part sources (.part files) and no part files (.qbm): build a library from them,\n"
              "then give that folder to --library:\n"
-             "  korvan part build-folder '" + sources + "' LIBRARY --with mirelo/resources/Mirelo-Vorlage.qbm\n",
-         "`korvan part build-folder\n--help` tells more)\n"},
+             "  korvan part build-folder '" + sources + "' LIBRARY --with PATH/Mirelo-Vorlage.qbm\n",
+         "keeps as mirelo/resources/Mirelo-Vorlage.qbm; `korvan part build-folder --help` tells more)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -76,9 +76,9 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
             err_ << "korvan run: library folder '" << PrintableName(folder)
                  << "' holds part sources (.part files) and no part files (.qbm): build a library from them,\n"
                     "then give that folder to --library:\n"
-                    "  korvan part build-folder '" << PrintableName(folder) << "' LIBRARY --with mirelo/resources/Mirelo-Vorlage.qbm\n"
-                    "(--with names the parts they derive from, here the add-on's template; `korvan part build-folder\n"
-                    "--help` tells more)\n";
+                    "  korvan part build-folder '" << PrintableName(folder) << "' LIBRARY --with PATH/Mirelo-Vorlage.qbm\n"
+                    "(--with names the parts they derive from, here the add-on's template, which this repository\n"
+                    "keeps as mirelo/resources/Mirelo-Vorlage.qbm; `korvan part build-folder --help` tells more)\n";
             return false;
         }
     }
