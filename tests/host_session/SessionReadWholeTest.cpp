@@ -81,33 +81,45 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     EXPECT_TRUE(kvtest::FileContents(macro) == macroWhole) << "rewritten from the library without the closed folder";
 }
 
-// A component file that cannot be read is missed as a closed folder is: its call is not
-// dropped from its macro, and the session says which file it missed.
+// A component file that cannot be read, or a link to one whose disk is not there, is
+// missed as a closed folder is: its call is not dropped from its macro, and the session
+// says which file it missed.
 TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentFileCannotBeRead)
 {
     if (!std::filesystem::exists(kAddOn))
         GTEST_SKIP() << "the add-on module is not built: " << kAddOn;
-    kvtest::TestLibrary library;
-    if (!kvtest::CanCloseFoldersToReading(library.Folder()))
-        GTEST_SKIP() << "a file cannot be closed to reading under Wine (it keeps no access lists)";
-    library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
-    const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm"), closed = library.PathOf("Regale/Regal Eiche.qbm");
-    kvhost::RunOptions options;
-    options.addOn = kAddOn;
-    options.libraries = {library.Folder()};
-    options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
-    std::ostringstream out, err;
-    KV::ScriptedUiDriver answers;
-    Session session{out, err};
-    const std::string macroBefore = kvtest::FileContents(macro);
-    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
-    {
-        kvtest::FolderRightsHold rights;
-        ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link whose target is not there" : "a file closed to reading");
+        kvtest::TestLibrary library;
+        if (!link && !kvtest::CanCloseFoldersToReading(library.Folder()))
+            continue;  // Wine keeps no access lists
+        if (link && !kvtest::CanMakeLinks(library.Folder()))
+            continue;
+        library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
+        const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm");
+        const std::string missed = library.PathOf("Regale/Regal Eiche.qbm");
+        kvhost::RunOptions options;
+        options.addOn = kAddOn;
+        options.libraries = {library.Folder()};
+        options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
+        std::ostringstream out, err;
+        KV::ScriptedUiDriver answers;
+        Session session{out, err};
+        const std::string macroBefore = kvtest::FileContents(macro);
+        if (link) {
+            std::filesystem::remove(missed);
+            std::filesystem::create_symlink(library.PathOf("Ausgehaengt/Regal Eiche.qbm"), missed);
+        } else {
+            ASSERT_EQ(chmod(missed.c_str(), 0), 0);
+        }
+        {
+            kvtest::FolderRightsHold rights;
+            ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+        }
+        chmod(missed.c_str(), 0644);
+        EXPECT_EQ(session.GetHost().WriteRefusal(), "the library was not read whole ('" + missed + "' cannot be read)");
+        EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten without the call of the missed component";
     }
-    chmod(closed.c_str(), 0644);
-    EXPECT_EQ(session.GetHost().WriteRefusal(), "the library was not read whole ('" + closed + "' cannot be read)");
-    EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten without the call of the unread component";
 }
 
 } // namespace
