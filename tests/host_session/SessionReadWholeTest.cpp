@@ -21,6 +21,16 @@ using kvhost::Session;
 
 const std::string kAddOn = std::string(MIRELO_BINARY_DIR) + "/mirelo/Mirelo.kvx";
 
+// A session of the add-on on `library` with the example plan.
+kvhost::RunOptions OptionsFor(const kvtest::TestLibrary& library)
+{
+    kvhost::RunOptions options;
+    options.addOn = kAddOn;
+    options.libraries = {library.Folder()};
+    options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
+    return options;
+}
+
 // A refresh from a library that missed a folder would drop the calls of that folder's
 // components from their macro: no part is written while the last load missed one, at
 // the start or at a reload, and a reload that reads it whole opens the writes again.
@@ -40,10 +50,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     const std::string macroBefore = kvtest::FileContents(macro);
     const std::string notWhole = "the library was not read whole ('" + closed + "' cannot be read)";
 
-    kvhost::RunOptions options;
-    options.addOn = kAddOn;
-    options.libraries = {library.Folder()};
-    options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
+    const kvhost::RunOptions options = OptionsFor(library);
     std::ostringstream out, err;
     KV::ScriptedUiDriver answers;
     Session session{out, err};
@@ -98,10 +105,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentFileCannotBeRead)
         library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
         const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm");
         const std::string missed = library.PathOf("Regale/Regal Eiche.qbm");
-        kvhost::RunOptions options;
-        options.addOn = kAddOn;
-        options.libraries = {library.Folder()};
-        options.plan = std::string(MIRELO_SOURCE_DIR) + "/examples/Wohnzimmer.plan";
+        const kvhost::RunOptions options = OptionsFor(library);
         std::ostringstream out, err;
         KV::ScriptedUiDriver answers;
         Session session{out, err};
