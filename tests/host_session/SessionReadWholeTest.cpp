@@ -95,13 +95,18 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentFileCannotBeRead)
 {
     if (!std::filesystem::exists(kAddOn))
         GTEST_SKIP() << "the add-on module is not built: " << kAddOn;
+    std::string skipped;
     for (const bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link whose target is not there" : "a file closed to reading");
         kvtest::TestLibrary library;
-        if (!link && !kvtest::CanCloseFoldersToReading(library.Folder()))
-            continue;  // Wine keeps no access lists
-        if (link && !kvtest::CanMakeLinks(library.Folder()))
+        if (!link && !kvtest::CanCloseFoldersToReading(library.Folder())) {
+            skipped += "a file cannot be closed to reading under Wine (it keeps no access lists); ";
             continue;
+        }
+        if (link && !kvtest::CanMakeLinks(library.Folder())) {
+            skipped += "no links can be made here; ";
+            continue;
+        }
         library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
         const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm");
         const std::string missed = library.PathOf("Regale/Regal Eiche.qbm");
@@ -124,6 +129,8 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentFileCannotBeRead)
         EXPECT_EQ(session.GetHost().WriteRefusal(), "the library was not read whole ('" + missed + "' cannot be read)");
         EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten without the call of the missed component";
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 } // namespace
