@@ -77,8 +77,18 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                 pending.push_back(entry.path());
                 continue;
             }
-            if (!entry.is_regular_file(ec))
+            if (!entry.is_regular_file(ec)) {
+                // A link to a part file whose disk is not there now: its component is
+                // missed, not gone.
+                if (entry.is_symlink(ec) && !fs::exists(entry.status(ec)) &&
+                    FoldCase(IO::Utf8FromPath(entry.path().extension())) == ".qbm") {
+                    problems->push_back(PrintableName(IO::Utf8FromPath(entry.path())) +
+                                        ": a link to a file that is not there (" +
+                                        PrintableName(IO::Utf8FromPath(fs::read_symlink(entry.path(), ec))) + ")");
+                    unread->push_back(IO::Utf8FromPath(entry.path()));
+                }
                 continue;
+            }
             if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
                 leftovers.push_back(entry.path());
             if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")

@@ -132,8 +132,12 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
             continue;
         }
         std::string error;
-        if (!ReadLibPartFileAt(path, &part.file, &error)) {
+        bool unread = false;
+        if (!ReadLibPartFileAt(path, &part.file, &error, &unread)) {
             problems->push_back(error);
+            // A component whose file could not be read would lose its call in the refresh.
+            if (unread)
+                unread_.push_back(path);
             continue;
         }
         part.origin = LibraryPart::Origin::File;

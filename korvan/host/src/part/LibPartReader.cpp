@@ -157,25 +157,30 @@ bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileN
     return true;
 }
 
-bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error)
+bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error, bool* unread)
 {
     auto fail = [&](const std::string& fault) {
         *error = path + ": " + fault;
         return false;
     };
+    auto failUnread = [&](const std::string& fault) {
+        if (unread)
+            *unread = true;
+        return fail(fault);
+    };
     std::error_code failure;
     const uint64_t size = std::filesystem::file_size(IO::PathFromUtf8(path), failure);
     if (failure)
-        return fail("cannot open (" + failure.message() + ")");
+        return failUnread("cannot open (" + failure.message() + ")");
     std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
     if (!in)
-        return fail(std::string("cannot open (") + std::strerror(errno) + ")");
+        return failUnread(std::string("cannot open (") + std::strerror(errno) + ")");
 
     // The header alone tells a file that is no library part; it is read first, so
     // that such a file, or one larger than any part, costs no memory.
     std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, kHeaderSize)));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
-        return fail("cannot read");
+        return failUnread("cannot read");
     const std::string headerFault = HeaderFault(bytes, size);
     if (!headerFault.empty())
         return fail(headerFault);
@@ -188,11 +193,11 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
         bytes.resize(size_t(size));
         in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderSize, std::streamsize(size - kHeaderSize));
         if (in.bad())
-            return fail("cannot read");
+            return failUnread("cannot read");
         bytes.resize(kHeaderSize + size_t(in.gcount()));  // a file cut meanwhile is read as it is now
         return ReadLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
-        return fail("not enough memory to read its " + to_string(size) + " bytes");
+        return failUnread("not enough memory to read its " + to_string(size) + " bytes");
     }
 }
 

@@ -15,7 +15,8 @@ std::string FolderFault(const std::string& folder);
 // Subfolders that cannot be read are passed over, each with a message in `problems`
 // ("<folder>: the folder cannot be read (<reason>)") and its path in `unread`; false,
 // with a message (and `folder` in `unread`), when `folder` itself is not a readable
-// folder. Links to folders are not followed.
+// folder. Links to folders are not followed. A .qbm link whose target is not there
+// is named in `problems` and `unread` too.
 // Temporary files that an interrupted write left beside a part file are removed on
 // the way.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,

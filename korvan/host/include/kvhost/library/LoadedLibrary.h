@@ -60,8 +60,9 @@ public:
     // built-in parts stay as they are. Messages and notes as for LoadFolders.
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
-    // The folders that the last load or reload could not read (files refused for what
-    // they hold are not counted): while there are any, the library was not read whole.
+    // The folders and part files that the last load or reload could not read (files
+    // refused for what they hold are not counted): while there are any, the library was
+    // not read whole.
     const std::vector<std::string>& UnreadFolders() const { return unread_; }
 
     // Told, as LoadFolders and Reload go, how many part files they have read of all

@@ -148,8 +148,10 @@ constexpr uint64_t kLargestPartFile = uint64_t(256) << 20;
 // Reads the library part file at `path` as ReadLibPartFile does. Its header is read
 // first: a file that is no library part, or is larger than kLargestPartFile, is refused
 // before the rest is read, and a file that does not fit the memory left is refused,
-// with a message "<path>: <fault>" in each case.
-bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error);
+// with a message "<path>: <fault>" in each case. `unread`, when given, tells a file
+// whose bytes could not be read at all (it cannot be opened or read, or does not fit
+// the memory left) from one refused for what it holds.
+bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error, bool* unread = nullptr);
 
 // 'PARD' content (the bytes after the section header).
 bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* params, std::string* error);
