@@ -77,7 +77,7 @@ std::string Host::WriteRefusal() const
 
 std::string Host::NotReadWhole() const
 {
-    const std::vector<std::string>& unread = library_.UnreadFolders();
+    const std::vector<std::string>& unread = library_.UnreadPaths();
     if (unread.empty())
         return std::string();
     return "the library was not read whole ('" + PrintableName(unread.front()) + "' cannot be read)";

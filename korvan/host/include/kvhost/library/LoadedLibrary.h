@@ -63,7 +63,7 @@ public:
     // The folders and part files that the last load or reload could not read (files
     // refused for what they hold are not counted): while there are any, the library was
     // not read whole.
-    const std::vector<std::string>& UnreadFolders() const { return unread_; }
+    const std::vector<std::string>& UnreadPaths() const { return unread_; }
 
     // Told, as LoadFolders and Reload go, how many part files they have read of all
     // they found so far (the count of all grows folder by folder), so that a person
