@@ -10,11 +10,12 @@ namespace {
 
 using namespace loadertest;
 
-IMAGE_NT_HEADERS32* Headers(Bytes& bytes)
+// The file header, which PE32 and PE32+ share.
+IMAGE_FILE_HEADER* FileHeader(Bytes& bytes)
 {
     IMAGE_DOS_HEADER dos;
     std::memcpy(&dos, bytes.data(), sizeof dos);
-    return reinterpret_cast<IMAGE_NT_HEADERS32*>(bytes.data() + dos.e_lfanew);
+    return &reinterpret_cast<IMAGE_NT_HEADERS*>(bytes.data() + dos.e_lfanew)->FileHeader;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -25,9 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CutInTheHeader", CutTo(40), "truncated: 40 bytes, the DOS header alone takes 64"},
         Damage{"CutBeforeTheSections", CutTo(600), "lies outside the file of 600 bytes"},
         Damage{"CutAt100000", CutTo(100000), "lies outside the file of 100000 bytes"},
-        Damage{"OtherMachine", [](Bytes& b) { Headers(b)->FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64; },
-               "built for machine 34404"},
-        Damage{"NotADll", [](Bytes& b) { Headers(b)->FileHeader.Characteristics &= ~IMAGE_FILE_DLL; }, "not a DLL"}),
+        Damage{"OtherMachine", [](Bytes& b) { FileHeader(b)->Machine = IMAGE_FILE_MACHINE_ARM64; },
+               "built for machine 43620"},
+        Damage{"NotADll", [](Bytes& b) { FileHeader(b)->Characteristics &= ~IMAGE_FILE_DLL; }, "not a DLL"}),
     DamageName);
 
 } // namespace

@@ -1,5 +1,6 @@
-// The PE image of an add-on: a 32-bit x86 DLL (PE32) whose headers, section table and
-// sections lie inside the file. The system's loader refuses most damaged files by
+// The PE image of an add-on: a DLL for this host's machine (PE32 for 32-bit x86, PE32+
+// for the 64-bit test build) whose headers, section table and sections lie inside the
+// file. The system's loader refuses most damaged files by
 // itself; this names the fault the way the ELF check does, before the file is mapped.
 #include <windows.h>
 
@@ -15,6 +16,22 @@ namespace kvhost::loader {
 namespace {
 
 using std::to_string;
+
+#if defined(__x86_64__)
+using NtHeaders = IMAGE_NT_HEADERS64;
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+constexpr const char* kHostKind = "a 64-bit x86 program";
+constexpr const char* kImageKind = "PE32+";
+#elif defined(__i386__)
+using NtHeaders = IMAGE_NT_HEADERS32;
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+constexpr const char* kHostKind = "a 32-bit x86 program";
+constexpr const char* kImageKind = "PE32";
+#else
+#error "the machine this host loads modules for is not known"
+#endif
 
 template <typename T>
 T At(const std::vector<uint8_t>& bytes, size_t offset)
@@ -45,19 +62,20 @@ std::string ModuleImageFault(const std::string& path)
                to_string(sizeof(IMAGE_DOS_HEADER));
     const auto dos = At<IMAGE_DOS_HEADER>(bytes, 0);
     const uint64_t headers = uint64_t(uint32_t(dos.e_lfanew));
-    if (!Inside(headers, sizeof(IMAGE_NT_HEADERS32), size))
+    if (!Inside(headers, sizeof(NtHeaders), size))
         return "truncated or damaged: the PE headers (offset " + to_string(headers) + ") lie outside the file of " +
                to_string(size) + " bytes";
-    const auto nt = At<IMAGE_NT_HEADERS32>(bytes, size_t(headers));
+    const auto nt = At<NtHeaders>(bytes, size_t(headers));
     if (nt.Signature != IMAGE_NT_SIGNATURE)
         return "not a loadable module: no PE signature";
-    if (nt.FileHeader.Machine != IMAGE_FILE_MACHINE_I386)
-        return "built for machine " + to_string(nt.FileHeader.Machine) + ", this host is a 32-bit x86 program";
+    if (nt.FileHeader.Machine != kMachine)
+        return "built for machine " + to_string(nt.FileHeader.Machine) + ", this host is " + kHostKind;
     if ((nt.FileHeader.Characteristics & IMAGE_FILE_DLL) == 0)
         return "not a DLL";
-    if (nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-        return "not a PE32 module (optional header magic " + to_string(nt.OptionalHeader.Magic) + ")";
-    const uint64_t table = headers + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    if (nt.OptionalHeader.Magic != kOptionalHeaderMagic)
+        return std::string("not a ") + kImageKind + " module (optional header magic " +
+               to_string(nt.OptionalHeader.Magic) + ")";
+    const uint64_t table = headers + offsetof(NtHeaders, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     const uint64_t tableSize = uint64_t(nt.FileHeader.NumberOfSections) * sizeof(IMAGE_SECTION_HEADER);
     if (!Inside(table, tableSize, size))
         return "truncated or damaged: the section table (offset " + to_string(table) + ", " + to_string(tableSize) +
