@@ -237,7 +237,9 @@ TEST(LibraryLoadTest, ALibraryFolderGivenTwiceLoadsOnce)
     EXPECT_EQ(host.Library().Folders(), std::vector<std::string>{library.Folder()});
     notes.clear();
     EXPECT_TRUE(host.LoadLibraryFolders({other.Folder()}, &notes).empty());
-    EXPECT_TRUE(notes.empty()) << "the scan does not follow the link to the folder in it";
+    EXPECT_EQ(notes, std::vector<std::string>{link + ": a link to the folder " + library.Folder() +
+                                              " of the library; its parts load there"})
+        << "the scan does not follow the link to the folder in it";
     EXPECT_EQ(host.Library().Count(), 3);
 }
 

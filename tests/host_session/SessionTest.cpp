@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TestLibrary.h"
+#include "kvhost/library/FolderScan.h"
 #include "kvhost/system/TestHooks.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
@@ -297,7 +298,9 @@ TEST_F(SessionTest, AtATerminalWhatAReloadRefusesFollowsTheEndedProgressLine)
     Run({"reload"});
     const std::string shown = out.str();
     EXPECT_NE(shown.find("; done, nothing modified\n  warning: refused " + library.PathOf("Leuchten/Lampe \u2603.qbm") +
-                         ": the file name holds characters that Windows-1252 cannot hold\n  library: 10 parts\n"),
+                         ": the file name holds characters that Windows-1252 cannot hold\n  warning: the library was not "
+                         "read whole ('" + library.PathOf("Leuchten/Lampe \u2603.qbm") + "' " + kvhost::kNameNotHeld +
+                         "); " + Session::kWritesNothingUntilWhole + "\n  library: 10 parts\n"),
               std::string::npos)
         << shown;
 }
