@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "kvhost/library/WritePlace.h"
 #include "kvplatform/IO.h"
 #include "library/LockFile.h"
 
@@ -59,10 +60,11 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
     std::vector<fs::path> taken;
     std::vector<std::string> named;  // as given, beside `taken`
     for (const std::string& folder : folders) {
+        // A folder given again, by any path, is locked once, as it loads once.
+        if (!LibraryPlaces(named).SameFolderAs(folder).empty())
+            continue;
         std::error_code ec;
         const fs::path real = fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
-        if (std::find(taken.begin(), taken.end(), real) != taken.end())
-            continue;
         taken.push_back(real);
         named.push_back(folder);
         const std::string path = LockFileIn(real);
