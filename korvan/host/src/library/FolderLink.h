@@ -17,8 +17,8 @@ enum class LinkTo {
 // What the entry at `path` is as a link, without following links below it.
 LinkTo LinkAt(const std::filesystem::path& path);
 
-// The real location of the folder the link at `path` leads to, every link on the way
-// followed; empty when it cannot be found.
-std::filesystem::path FolderLinkTarget(const std::filesystem::path& path);
+// The real location of what `path` leads to, every link on the way followed; empty
+// when it is not there.
+std::filesystem::path RealPathOf(const std::filesystem::path& path);
 
 } // namespace kvhost

@@ -15,7 +15,7 @@ LinkTo LinkAt(const fs::path& path)
     return fs::is_directory(target) ? LinkTo::Folder : LinkTo::File;
 }
 
-fs::path FolderLinkTarget(const fs::path& path)
+fs::path RealPathOf(const fs::path& path)
 {
     std::error_code ec;
     fs::path real = fs::canonical(path, ec);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "library/FolderLink.h"
@@ -22,28 +23,25 @@ HANDLE OpenTarget(const fs::path& path)
 
 LinkTo LinkAt(const fs::path& path)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         return LinkTo::Nothing;
-    FindClose(search);
-    // Other reparse points (files kept elsewhere by a sync service, deduplicated files)
-    // are the files themselves.
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
-        (found.dwReserved0 != IO_REPARSE_TAG_SYMLINK && found.dwReserved0 != IO_REPARSE_TAG_MOUNT_POINT))
+    // A reparse point may be the file itself (one a sync service keeps elsewhere, a
+    // deduplicated one): a link is one whose real location is another. The reparse tag
+    // would tell, but not every system reports it.
+    const fs::path target = RealPathOf(path);
+    if (target.empty())
+        return LinkTo::NotThere;
+    const fs::path own = RealPathOf(path.parent_path()) / path.filename();
+    if (_wcsicmp(own.c_str(), target.c_str()) == 0)
         return LinkTo::Nothing;
-    HANDLE target = OpenTarget(path);
-    if (target == INVALID_HANDLE_VALUE)
-        return LinkTo::NotThere;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(target, &info);
-    CloseHandle(target);
-    if (!known)
-        return LinkTo::NotThere;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? LinkTo::Folder : LinkTo::File;
+    const DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    return (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+               ? LinkTo::Folder
+               : LinkTo::File;
 }
 
-fs::path FolderLinkTarget(const fs::path& path)
+fs::path RealPathOf(const fs::path& path)
 {
     HANDLE target = OpenTarget(path);
     if (target == INVALID_HANDLE_VALUE)

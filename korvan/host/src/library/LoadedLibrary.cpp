@@ -160,7 +160,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
 void LoadedLibrary::JudgeFolderLink(const std::string& link, const OnePartPerFile& parts,
                                     std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
-    const std::filesystem::path target = FolderLinkTarget(IO::PathFromUtf8(link));
+    const std::filesystem::path target = RealPathOf(IO::PathFromUtf8(link));
     const std::string shownTarget = PrintableName(IO::Utf8FromPath(target));
     if (!target.empty() && parts.Places().HoldsFolder(target)) {
         if (notes)
