@@ -234,29 +234,40 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "title: \"Ungültiger Name\"", kKitchenMembers}),
     [](const testing::TestParamInfo<SaveCase>& param) { return std::string(param.param.label); });
 
-// The load refused the damaged file, so the add-on finds no part of that name; the
-// host's dialog still asks before the save replaces it.
-TEST_F(SessionScenarios, ADamagedPartFileTheLoadRefusedIsReplacedOnlyAfterAYes)
+// A half-copied component file is refused for what it holds: its call stays in its
+// macro, because the session writes nothing and names the file and what to do until a
+// reload, once the file is whole again, reads the library whole.
+TEST_F(SessionScenarios, AHalfCopiedComponentKeepsItsCallAndTheSessionSaysWhichFileAndWhatToDo)
 {
     FixtureLibrary library("zwei-typen");
     ASSERT_EQ(library.BuildFault(), "");
-    const std::string damagedPath = library.PathOf("Kuechen/Eckschrank.qbm");
-    const std::vector<uint8_t> damaged = {'W', 'W', 0x17, 0, 'k', 'a', 'p', 'u', 't', 't'};
-    std::ofstream(damagedPath, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
-    const std::string question = "large text: \"Kuechen/Eckschrank.qbm ist bereits vorhanden. Möchten Sie sie ersetzen?\"";
+    const std::string damaged = library.PathOf("Kuechen/Auszugschrank.qbm");
+    const std::vector<uint8_t> whole = library.Files().at("Kuechen/Auszugschrank.qbm");
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(whole.data()), 500);
+    const Snapshot before = library.Files();
 
     const KorvanResult session =
-        Run(library, {{SaveCabinet("Kuechen/Eckschrank") + "answer button Nein\nanswer cancel\nmenu\n", [&] {
-                           EXPECT_EQ(library.Files().at("Kuechen/Eckschrank.qbm"), damaged) << "kept after \"Nein\"";
-                           ExpectMembers(library, kKitchenMacro, kKitchenMembers);
+        Run(library, {{"list\n", [&] {
+                           EXPECT_TRUE(e2e::ChangedFiles(before, library.Files()).empty()) << "written while not whole";
+                           std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+                               .write(reinterpret_cast<const char*>(whole.data()), whole.size());
                        }},
-                      {SaveCabinet("Kuechen/Eckschrank") + "answer button Ja\nanswer button 1\nmenu\n", nullptr}});
+                      {"reload\n", nullptr}},
+            3);
 
-    EXPECT_NE(session.errors.find("warning: refused " + damagedPath + ": "), std::string::npos) << session.errors;
-    EXPECT_EQ(Count(session.output, question), 2u) << session.output;
-    EXPECT_EQ(session.output.find("unanswered"), std::string::npos) << session.output;
-    EXPECT_EQ(e2e::Param(library.Part("Kuechen/Eckschrank.qbm"), "Fronten"), "Weiß");
-    ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+    // The start-up refresh's warnings that it cannot write the two macros come before
+    // the script has a say.
+    EXPECT_NE(session.errors.find("the script left 2 question(s) unanswered"), std::string::npos) << session.errors;
+    EXPECT_NE(session.errors.find("warning: refused " + damaged + ": "), std::string::npos) << session.errors;
+    EXPECT_NE(session.errors.find("warning: the library was not read whole ('" + damaged +
+                                  "' cannot be taken in; copy it again whole, or remove it); this session writes "
+                                  "nothing until a reload reads it whole\n"),
+              std::string::npos)
+        << session.errors;
+    EXPECT_NE(session.output.find("  note: the library was read whole; writes are allowed again\n"), std::string::npos)
+        << session.output;
+    // Taken in by the reload, the component comes last.
+    ExpectMembers(library, kKitchenMacro, {"Spülenschrank", "Auszugschrank"});
 }
 
 // What the load says about a library's files and folders, before the session runs.
@@ -272,7 +283,7 @@ TEST_F(SessionScenarios, TheLoadRefusesNamesTheLibraryCannotHoldAndNotesNamesTha
     fs::copy_file(library.PathOf("Regale/Wandregal.qbm"), library.PathOf("Regale/WANDREGAL.qbm"));
     const Snapshot before = library.Files();
 
-    const KorvanResult session = Run(library, {{"list\n", nullptr}});
+    const KorvanResult session = Run(library, {{"list\n", nullptr}}, 3);
 
     EXPECT_NE(session.errors.find("warning: refused " + library.PathOf("Kuechen/Schr\\xE4nkchen.qbm") +
                                   ": the file name is not valid UTF-8\n"),
@@ -288,9 +299,9 @@ TEST_F(SessionScenarios, TheLoadRefusesNamesTheLibraryCannotHoldAndNotesNamesTha
               std::string::npos)
         << session.errors;
     EXPECT_EQ(session.output.find("Auszug ?"), std::string::npos) << "listed under another name";
-    // The refused copies are no members; the shelf macro calls the name once.
-    ExpectMembers(library, kKitchenMacro, kKitchenMembers);
-    EXPECT_EQ(e2e::ChangedFiles(before, library.Files()), (std::set<std::string>{kKitchenMacro, kShelfMacro}));
+    // A component the load refused would lose its call: nothing is written.
+    EXPECT_NE(session.errors.find("warning: the library was not read whole ("), std::string::npos) << session.errors;
+    EXPECT_TRUE(e2e::ChangedFiles(before, library.Files()).empty());
 }
 
 TEST_F(SessionScenarios, ALibraryFolderThatIsNoneIsNamedWithWhatIsWrongAndTheSessionDoesNotStart)

@@ -237,8 +237,37 @@ TEST(LibraryLoadTest, ALibraryFolderGivenTwiceLoadsOnce)
     EXPECT_EQ(host.Library().Folders(), std::vector<std::string>{library.Folder()});
     notes.clear();
     EXPECT_TRUE(host.LoadLibraryFolders({other.Folder()}, &notes).empty());
-    EXPECT_TRUE(notes.empty()) << "the scan does not follow the link to the folder in it";
+    EXPECT_EQ(notes, std::vector<std::string>{link + ": a link to the folder " + library.Folder() +
+                                              " of the library; its parts load there"})
+        << "the scan does not follow the link to the folder in it";
     EXPECT_EQ(host.Library().Count(), 3);
+}
+
+// The load goes through no folder link: a link to a folder of the library (a second
+// name for it, or a loop back up) gets a note, and the parts load once, in their own
+// folder; the library is read whole.
+TEST(LibraryLoadTest, AFolderLinkToAFolderOfTheLibraryGetsANoteAndItsPartsLoadOnce)
+{
+    TestLibrary library;
+    if (!CanMakeLinks(library.Folder()))
+        GTEST_SKIP() << "this file system makes no links";
+    library.Add(PartSpec("Regale/Regal.qbm"));
+    library.Add(PartSpec("Kisten/Kiste.qbm"));
+    std::filesystem::create_directory_symlink(library.PathOf("Regale"), library.PathOf("Kisten/Regale"));
+    std::filesystem::create_directory_symlink(library.Folder(), library.PathOf("Regale/Zurueck"));
+
+    Host host;
+    std::vector<std::string> notes;
+    EXPECT_EQ(host.LoadLibraryFolders({library.Folder()}, &notes), std::vector<std::string>{});
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         library.PathOf("Kisten/Regale") + ": a link to the folder " + library.PathOf("Regale") +
+                             " of the library; its parts load there",
+                         library.PathOf("Regale/Zurueck") + ": a link to the folder " + library.Folder() +
+                             " of the library; its parts load there"}));
+    EXPECT_EQ(host.Library().Count(), 3) << "the generic object, Regal.qbm and Kiste.qbm";
+    EXPECT_EQ(host.Library().Get(host.Library().FindByFileName("Regal.qbm"))->path, library.PathOf("Regale/Regal.qbm"));
+    EXPECT_TRUE(host.Library().UnreadPaths().empty());
 }
 
 TEST(LibraryLoadTest, TheTemplateEmbeddedInTheAddOnLoadsWithItsUniqueIDAndNoLocation)

@@ -318,6 +318,8 @@ TEST_F(RequestsTest, SaveWritesTheSelectionAsANewPartSizedByItsExtent)
     host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
     host.GetPlan().Add({"Tisch", "Esstisch", 1.2, 1.0, 0, 1.6, 0.9, 0.75, true});
     host.GetPlan().Add({"Stuhl", "Stuhl", 5, 5, 0, 0.5, 0.5, 0.9, false});
+    library.Add(PartSpec("Stuhl.qbm"));  // a library folder without a part file takes no writes
+    host.ReloadLibrary();
     IO::Location target = IO::Location::FromPath(library.PathOf("Auswahl.qbm"));
     SaveRequest request{};
     request.type = 17;

@@ -293,7 +293,6 @@ TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibrary
         GTEST_SKIP() << "this file system makes no links";
     fs::create_directory(library.PathOf("Echt"));
     fs::create_directory_symlink(library.PathOf("Echt"), library.PathOf("Verweis"));
-    fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
 
     // Through a link to a folder inside the library: written in the real folder, and
     // known under the path the next scan finds it at.
@@ -304,6 +303,8 @@ TEST_F(WritesTest, AWriteLandsWhereTheFolderScanFindsItAndNeverOutsideTheLibrary
     EXPECT_EQ(host.Library().FindByFileName("Brett.qbm"), brett);
     EXPECT_EQ(calls.SectionText(brett, kvsdk::kSect2DScript), "brett\n");
 
+    // Made after the load, which would have missed its folder and refused every write.
+    fs::create_directory_symlink(elsewhere.Folder(), library.PathOf("Nach-aussen"));
     struct Case {
         const char* what;
         std::string path;

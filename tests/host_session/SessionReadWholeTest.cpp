@@ -1,11 +1,13 @@
-// A session on a library with a folder or a part file closed by its permission bits
-// (skipped where a folder cannot be closed so).
+// A session on a library that its load did not read whole: a folder or a part file closed
+// by its permission bits, an empty library folder, a damaged part file, a folder link,
+// names the library cannot hold (each skipped where the file system cannot have it).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FileContents.h"
@@ -45,7 +47,6 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileTheLastLoadMissedAFolder)
     library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
     std::filesystem::create_directory(library.PathOf("Regale/Alt"));
     std::filesystem::rename(library.PathOf("Regale/Regal Eiche.qbm"), library.PathOf("Regale/Alt/Regal Eiche.qbm"));
-    std::ofstream(library.PathOf("Leuchten/Kaputt.qbm")) << "kein Bibliotheksteil";
     const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm"), closed = library.PathOf("Regale/Alt");
     const std::string macroBefore = kvtest::FileContents(macro);
     const std::string notWhole = "the library was not read whole ('" + closed + "' cannot be read)";
@@ -128,6 +129,145 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentFileCannotBeRead)
         chmod(missed.c_str(), 0644);
         EXPECT_EQ(session.GetHost().WriteRefusal(), "the library was not read whole ('" + missed + "' cannot be read)");
         EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten without the call of the missed component";
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+// Whatever keeps a component from loading keeps its call out of a refresh: an empty
+// library folder (a share that is not mounted), a damaged or half-copied part file, a
+// name the library cannot hold, a folder link the load does not go through. The
+// session writes nothing and says which path and what to do, until a reload after the
+// mend reads the library whole.
+TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentCannotBeTakenIn)
+{
+    if (!std::filesystem::exists(kAddOn))
+        GTEST_SKIP() << "the add-on module is not built: " << kAddOn;
+    namespace fs = std::filesystem;
+    const std::string eiche = "Regale/Regal Eiche.qbm";
+    struct Case {
+        const char* label;
+        // Sets the fault up in the library (or `share`, a second library folder, empty
+        // until mended); returns the path the session names, or why the case cannot be
+        // made here.
+        std::function<std::string(kvtest::TestLibrary& library, kvtest::TestLibrary& share, std::string* skip)> make;
+        std::string why;
+        std::function<void(kvtest::TestLibrary& library, kvtest::TestLibrary& share)> mend;
+    };
+    const std::string renamed = "has a name the library cannot hold; rename it";
+    const Case cases[] = {
+        {"an empty library folder",
+         [](kvtest::TestLibrary&, kvtest::TestLibrary& share, std::string*) { return share.Folder(); },
+         "holds no part file",
+         [](kvtest::TestLibrary&, kvtest::TestLibrary& share) { share.Add(kvtest::PartSpec("Tisch.qbm")); }},
+        {"a half-copied part file",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&, std::string*) {
+             const std::string path = library.PathOf(eiche);
+             const std::string whole = kvtest::FileContents(path);
+             fs::copy_file(path, path + ".ganz");
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+             return path;
+         },
+         "cannot be taken in; copy it again whole, or remove it",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&) {
+             fs::rename(library.PathOf(eiche) + ".ganz", library.PathOf(eiche));
+         }},
+        {"a file whose name the library cannot hold",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&, std::string* skip) {
+             if (!kvtest::CanNameAFile(library.Folder(), "Regal\x1B.qbm")) {
+                 *skip = "file names on Windows take no control characters";
+                 return std::string();
+             }
+             fs::rename(library.PathOf(eiche), library.PathOf("Regale/Regal\x1B.qbm"));
+             return library.PathOf("Regale/Regal\\x1B.qbm");
+         },
+         renamed,
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&) {
+             fs::rename(library.PathOf("Regale/Regal\x1B.qbm"), library.PathOf(eiche));
+         }},
+        {"a folder whose name the library cannot hold",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&, std::string* skip) {
+             if (!kvtest::CanNameAFile(library.Folder(), "Alt\x1B")) {
+                 *skip = "file names on Windows take no control characters";
+                 return std::string();
+             }
+             fs::create_directory(library.PathOf("Regale/Alt\x1B"));
+             fs::rename(library.PathOf(eiche), library.PathOf("Regale/Alt\x1B/Regal Eiche.qbm"));
+             return library.PathOf("Regale/Alt\\x1B");
+         },
+         renamed,
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary&) {
+             fs::rename(library.PathOf("Regale/Alt\x1B"), library.PathOf("Regale/Alt"));
+         }},
+        {"a link to a folder outside the library folders",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary& share, std::string* skip) {
+             if (!kvtest::CanMakeLinks(library.Folder())) {
+                 *skip = "no links can be made here";
+                 return std::string();
+             }
+             // A folder moved to a shared disk, a link left in its place.
+             fs::create_directory(share.PathOf("Eichen"));
+             fs::rename(library.PathOf(eiche), share.PathOf("Eichen/Regal Eiche.qbm"));
+             fs::create_directory_symlink(share.PathOf("Eichen"), library.PathOf("Regale/Eichen"));
+             return library.PathOf("Regale/Eichen");
+         },
+         "is a link to a folder outside the library folders; put that folder in its place, or add it to the "
+         "library folders",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary& share) {
+             fs::remove(library.PathOf("Regale/Eichen"));
+             fs::rename(share.PathOf("Eichen"), library.PathOf("Regale/Eichen"));
+         }},
+        {"a link to a folder that is not there",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary& share, std::string* skip) {
+             if (!kvtest::CanMakeLinks(library.Folder())) {
+                 *skip = "no links can be made here";
+                 return std::string();
+             }
+             fs::create_directory(share.PathOf("Eichen"));
+             fs::rename(library.PathOf(eiche), share.PathOf("Eichen/Regal Eiche.qbm"));
+             fs::create_directory_symlink(share.PathOf("Ausgehaengt"), library.PathOf("Regale/Eichen"));
+             return library.PathOf("Regale/Eichen");
+         },
+         "cannot be read",
+         [&](kvtest::TestLibrary& library, kvtest::TestLibrary& share) {
+             fs::remove(library.PathOf("Regale/Eichen"));
+             fs::rename(share.PathOf("Eichen"), library.PathOf("Regale/Eichen"));
+         }},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kvtest::TestLibrary library, share;
+        library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
+        std::string skip;
+        const std::string named = c.make(library, share, &skip);
+        if (!skip.empty()) {
+            skipped += std::string(c.label) + ": " + skip + "; ";
+            continue;
+        }
+        const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm");
+        const std::string macroBefore = kvtest::FileContents(macro);
+        kvhost::RunOptions options = OptionsFor(library);
+        if (std::string(c.label) == "an empty library folder")
+            options.libraries.push_back(share.Folder());
+        const std::string notWhole = "the library was not read whole ('" + named + "' " + c.why + ")";
+        std::ostringstream out, err;
+        KV::ScriptedUiDriver answers;
+        Session session{out, err};
+        ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+        EXPECT_NE(err.str().find("warning: " + notWhole + "; " + Session::kWritesNothingUntilWhole + "\n"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_EQ(session.GetHost().WriteRefusal(), notWhole);
+        EXPECT_TRUE(kvtest::FileContents(macro) == macroBefore) << "rewritten without the component it missed";
+
+        c.mend(library, share);
+        std::string error;
+        EXPECT_EQ(session.Execute("reload", &error), Session::Outcome::Continue) << error;
+        EXPECT_NE(out.str().find("  note: the library was read whole; writes are allowed again\n"), std::string::npos)
+            << out.str();
+        EXPECT_NE(kvtest::FileContents(macro).find("call \"Regal Eiche.qbm\""), std::string::npos)
+            << "written from the whole library";
     }
     if (!skipped.empty())
         GTEST_SKIP() << skipped;

@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "SecondPath.h"
 #include "TestLibrary.h"
+#include "kvhost/library/FolderScan.h"
 #include "kvhost/system/TestHooks.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/Session.h"
@@ -137,6 +139,25 @@ TEST_F(SessionTest, ASessionThatCannotHoldItsLockWritesNothingAndSaysWhy)
         << out.str();
     EXPECT_EQ(session.GetHost().Library().FindByFileName("Mein Regal.qbm"), 0);
     EXPECT_FALSE(std::filesystem::exists(IO::PathFromUtf8(library.PathOf("Mein Regal.qbm"))));
+}
+
+// A library folder given again by a path that its spelling does not show to be the
+// same (a bind mount, letter case a file system folds) is that folder: locked and
+// loaded once, not refused as another session's, not loaded twice.
+TEST_F(SessionTest, ALibraryFolderGivenAgainByAnotherPathIsLockedAndLoadedOnce)
+{
+    kvtest::TestLibrary elsewhere;
+    const kvtest::SecondPath second(library.Folder(), elsewhere.PathOf("Eingebunden"));
+    if (second.Path().empty())
+        GTEST_SKIP() << second.Why();
+    options.libraries.push_back(second.Path());
+    ASSERT_TRUE(session.Start(options, answers, &answers)) << err.str();
+    EXPECT_NE(err.str().find("note: " + second.Path() + ": the same folder as " + library.Folder() + ", loaded once\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("library: 10 parts\n"), std::string::npos) << out.str();
+    session.Finish();
+    EXPECT_NE(out.str().find("library parts written: 2 (8 writes), 0 of them new"), std::string::npos) << out.str();
 }
 
 TEST_F(SessionTest, ACommandThatCannotBeDoneFailsWithItsReason)
@@ -297,7 +318,9 @@ TEST_F(SessionTest, AtATerminalWhatAReloadRefusesFollowsTheEndedProgressLine)
     Run({"reload"});
     const std::string shown = out.str();
     EXPECT_NE(shown.find("; done, nothing modified\n  warning: refused " + library.PathOf("Leuchten/Lampe \u2603.qbm") +
-                         ": the file name holds characters that Windows-1252 cannot hold\n  library: 10 parts\n"),
+                         ": the file name holds characters that Windows-1252 cannot hold\n  warning: the library was not "
+                         "read whole ('" + library.PathOf("Leuchten/Lampe \u2603.qbm") + "' " + kvhost::kNameNotHeld +
+                         "); " + Session::kWritesNothingUntilWhole + "\n  library: 10 parts\n"),
               std::string::npos)
         << shown;
 }

@@ -8,12 +8,15 @@
 #include "kvhost/part/FileNames.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
+#include "library/FolderLink.h"
 
 namespace kvhost {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kCannotBeRead[] = "cannot be read";
 
 std::string Unreadable(const fs::path& folder, const std::error_code& ec)
 {
@@ -39,21 +42,27 @@ std::string FolderFault(const std::string& folder)
 }
 
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
-                   std::vector<std::string>* problems, std::vector<std::string>* unread)
+                   std::vector<std::string>* problems, std::vector<UnreadPath>* unread,
+                   std::vector<std::string>* folderLinks)
 {
-    std::vector<std::string> unreadHere;
+    std::vector<UnreadPath> unreadHere;
     if (unread == nullptr)
         unread = &unreadHere;
+    std::vector<std::string> linksHere;
+    if (folderLinks == nullptr)
+        folderLinks = &linksHere;
     const std::string fault = FolderFault(folder);
     if (!fault.empty()) {
         problems->push_back(PrintableName(folder) + ": " + fault);
-        unread->push_back(folder);
+        unread->push_back({folder, kCannotBeRead});
         return false;
     }
     std::vector<std::pair<std::string, std::string>> found;  // relative path, path
     std::vector<fs::path> leftovers;
     // Each folder is read on its own, so that one that cannot be read is reported and
-    // its neighbours are still read. Links to folders are not followed.
+    // its neighbours are still read. Links to folders are not followed: a link back up
+    // would never end, and one to another place would load parts of a folder that no
+    // session lock holds.
     const fs::path root = IO::PathFromUtf8(folder);
     std::vector<fs::path> pending = {root};
     while (!pending.empty()) {
@@ -63,32 +72,36 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         fs::directory_iterator it(current, ec);
         if (ec) {
             problems->push_back(Unreadable(current, ec));
-            unread->push_back(IO::Utf8FromPath(current));
+            unread->push_back({IO::Utf8FromPath(current), kCannotBeRead});
             continue;
         }
         for (fs::directory_iterator end; it != end; it.increment(ec)) {
             if (ec) {
                 problems->push_back(Unreadable(current, ec));
-                unread->push_back(IO::Utf8FromPath(current));
+                unread->push_back({IO::Utf8FromPath(current), kCannotBeRead});
                 break;
             }
             const fs::directory_entry& entry = *it;
-            if (!entry.is_symlink(ec) && entry.is_directory(ec)) {
+            const LinkTo link = LinkAt(entry.path());
+            if (link == LinkTo::Folder) {
+                folderLinks->push_back(IO::Utf8FromPath(entry.path()));
+                continue;
+            }
+            if (link == LinkTo::NotThere) {
+                // A folder or a part file whose disk is not there now: its components are
+                // missed, not gone.
+                const fs::path target = fs::read_symlink(entry.path(), ec);
+                problems->push_back(PrintableName(IO::Utf8FromPath(entry.path())) + ": a link to something that is not there" +
+                                    (ec ? std::string() : " (" + PrintableName(IO::Utf8FromPath(target)) + ")"));
+                unread->push_back({IO::Utf8FromPath(entry.path()), kCannotBeRead});
+                continue;
+            }
+            if (entry.is_directory(ec)) {
                 pending.push_back(entry.path());
                 continue;
             }
-            if (!entry.is_regular_file(ec)) {
-                // A link to a part file whose disk is not there now: its component is
-                // missed, not gone.
-                if (entry.is_symlink(ec) && !fs::exists(entry.status(ec)) &&
-                    FoldCase(IO::Utf8FromPath(entry.path().extension())) == ".qbm") {
-                    problems->push_back(PrintableName(IO::Utf8FromPath(entry.path())) +
-                                        ": a link to a file that is not there (" +
-                                        PrintableName(IO::Utf8FromPath(fs::read_symlink(entry.path(), ec))) + ")");
-                    unread->push_back(IO::Utf8FromPath(entry.path()));
-                }
+            if (!entry.is_regular_file(ec))
                 continue;
-            }
             if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
                 leftovers.push_back(entry.path());
             if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")

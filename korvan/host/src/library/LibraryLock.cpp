@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "kvhost/library/WritePlace.h"
 #include "kvplatform/IO.h"
+#include "library/FolderLink.h"
 #include "library/LockFile.h"
 
 namespace kvhost {
@@ -40,9 +42,14 @@ std::string Overlap(const std::string& folder, const fs::path& real, const std::
     std::error_code ec;
     fs::recursive_directory_iterator it(real, fs::directory_options::skip_permission_denied, ec);
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        // Not through a link to a folder (which std::filesystem does not see on Windows):
+        // one back up would find this session's own lock.
+        if (LinkAt(it->path()) != LinkTo::Nothing) {
+            it.disable_recursion_pending();
+            continue;
+        }
         std::error_code kind;
-        if (it->is_symlink(kind) || !it->is_directory(kind) ||
-            std::find(own.begin(), own.end(), it->path()) != own.end())
+        if (!it->is_directory(kind) || std::find(own.begin(), own.end(), it->path()) != own.end())
             continue;
         if (lock::IsHeld(LockFileIn(it->path()), &holder))
             return InUse("library folder '" + folder + "' holds " + IO::Utf8FromPath(it->path()) + ", which", holder,
@@ -59,10 +66,11 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
     std::vector<fs::path> taken;
     std::vector<std::string> named;  // as given, beside `taken`
     for (const std::string& folder : folders) {
+        // A folder given again, by any path, is locked once, as it loads once.
+        if (!LibraryPlaces(named).SameFolderAs(folder).empty())
+            continue;
         std::error_code ec;
         const fs::path real = fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
-        if (std::find(taken.begin(), taken.end(), real) != taken.end())
-            continue;
         taken.push_back(real);
         named.push_back(folder);
         const std::string path = LockFileIn(real);

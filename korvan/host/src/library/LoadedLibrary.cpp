@@ -1,6 +1,7 @@
 #include "kvhost/library/LoadedLibrary.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 
 #include "kvplatform/Texts.h"
@@ -8,6 +9,8 @@
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvplatform/IO.h"
+#include "library/FolderLink.h"
 #include "library/OnePartPerFile.h"
 
 namespace kvhost {
@@ -115,35 +118,60 @@ void LoadedLibrary::Empty(int32_t index)
 }
 
 void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
-                               std::vector<std::string>* problems)
+                               std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
-    std::vector<std::string> paths;
-    FindPartFiles(folder, &paths, problems, &unread_);
+    std::vector<std::string> paths, folderLinks;
+    // A library folder without a single part file is most likely a share that is not
+    // mounted: a refresh would take every call of its components out of the macros.
+    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks) && paths.empty()) {
+        problems->push_back(PrintableName(folder) + ": the library folder holds no part file");
+        unread_.push_back({folder, "holds no part file"});
+    }
+    for (const std::string& link : folderLinks)
+        JudgeFolderLink(link, *parts, problems, notes);
     TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
         TellLoadProgress(1, 0);
-        if (!parts->Admits(folder, path, problems))
+        if (!parts->Admits(folder, path, problems, &unread_))
             continue;
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.
         const NameFault nameFault = LibraryNameFault(LastStep(path), &part.fileName);
         if (nameFault != NameFault::None) {
             problems->push_back(PrintableName(path) + ": the file name " + NameFaultText(nameFault));
+            unread_.push_back({path, kNameNotHeld});
             continue;
         }
         std::string error;
         bool unread = false;
+        // A component whose file is not taken in would lose its call in the refresh,
+        // whether the file cannot be read or is damaged (half copied, say).
         if (!ReadLibPartFileAt(path, &part.file, &error, &unread)) {
             problems->push_back(error);
-            // A component whose file could not be read would lose its call in the refresh.
-            if (unread)
-                unread_.push_back(path);
+            unread_.push_back({path, unread ? "cannot be read" : "cannot be taken in; copy it again whole, or remove it"});
             continue;
         }
         part.origin = LibraryPart::Origin::File;
         part.path = path;
         loaded->push_back(Put(std::move(part)));
     }
+}
+
+void LoadedLibrary::JudgeFolderLink(const std::string& link, const OnePartPerFile& parts,
+                                    std::vector<std::string>* problems, std::vector<std::string>* notes)
+{
+    const std::filesystem::path target = RealPathOf(IO::PathFromUtf8(link));
+    const std::string shownTarget = PrintableName(IO::Utf8FromPath(target));
+    if (!target.empty() && parts.Places().HoldsFolder(target)) {
+        if (notes)
+            notes->push_back(PrintableName(link) + ": a link to the folder " + shownTarget +
+                             " of the library; its parts load there");
+        return;
+    }
+    problems->push_back(PrintableName(link) + ": a link to the folder " + shownTarget +
+                        ", outside the library folders; its parts are not loaded");
+    unread_.push_back({link, "is a link to a folder outside the library folders; put that folder in its place, or "
+                             "add it to the library folders"});
 }
 
 void LoadedLibrary::TellLoadProgress(size_t readNow, size_t foundNow)
@@ -187,7 +215,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
     OnePartPerFile parts(folders_, notes);
     std::vector<int32_t> loaded;
     for (const std::string& folder : added)
-        LoadFolder(folder, &parts, &loaded, problems);
+        LoadFolder(folder, &parts, &loaded, problems, notes);
     NoteCaseTwins(loaded, notes);
 }
 
@@ -198,7 +226,7 @@ void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::
     unread_.clear();
     loadRead_ = loadFound_ = 0;
     for (const std::string& folder : folders_)
-        LoadFolder(folder, &parts, &loaded, problems);
+        LoadFolder(folder, &parts, &loaded, problems, notes);
     std::unordered_set<int32_t> seen(loaded.begin(), loaded.end());
     for (Slot& slot : slots_) {
         if (slot.loaded && slot.part.origin == LibraryPart::Origin::File && !seen.count(slot.part.index))

@@ -15,9 +15,10 @@ OnePartPerFile::OnePartPerFile(const std::vector<std::string>& folders, std::vec
 {
 }
 
-bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems)
+bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
+                            std::vector<UnreadPath>* unread)
 {
-    if (!InHeldFolder(folder, path, problems))
+    if (!InHeldFolder(folder, path, problems, unread))
         return false;
     std::error_code ec;
     const fs::path systemPath = IO::PathFromUtf8(path);
@@ -43,7 +44,7 @@ bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, 
 }
 
 bool OnePartPerFile::InHeldFolder(const std::string& folder, const std::string& path,
-                                  std::vector<std::string>* problems)
+                                  std::vector<std::string>* problems, std::vector<UnreadPath>* unread)
 {
     const fs::path root = IO::PathFromUtf8(folder);
     fs::path step = root;
@@ -54,8 +55,10 @@ bool OnePartPerFile::InHeldFolder(const std::string& folder, const std::string& 
         if (fault == NameFault::None)
             continue;
         const std::string shown = PrintableName(IO::Utf8FromPath(step));
-        if (refusedFolders_.insert(shown).second)
+        if (refusedFolders_.insert(shown).second) {
             problems->push_back(shown + ": the folder name " + NameFaultText(fault));
+            unread->push_back({IO::Utf8FromPath(step), kNameNotHeld});
+        }
         return false;
     }
     return true;

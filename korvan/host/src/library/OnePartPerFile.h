@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kvhost/library/FolderScan.h"
 #include "kvhost/library/WritePlace.h"
 
 namespace kvhost {
@@ -23,11 +24,15 @@ public:
     // its own path, where the scan finds it (the path a write through the link lands
     // at); a further link to a file that only links reach, because it loads under the
     // first of them. A file in a folder whose name the library cannot hold is refused,
-    // the folder named once in `problems`.
-    bool Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems);
+    // the folder named once in `problems` and in `unread`: its components are missed.
+    bool Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
+                std::vector<UnreadPath>* unread);
+
+    const LibraryPlaces& Places() const { return places_; }
 
 private:
-    bool InHeldFolder(const std::string& folder, const std::string& path, std::vector<std::string>* problems);
+    bool InHeldFolder(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
+                      std::vector<UnreadPath>* unread);
 
     LibraryPlaces places_;
     bool overlap_;

@@ -50,11 +50,24 @@ LibraryPlaces::LibraryPlaces(const std::vector<std::string>& folders)
 
 std::string LibraryPlaces::SameFolderAs(const std::string& folder) const
 {
-    const fs::path real = RealLocation(fs::absolute(IO::PathFromUtf8(folder)));
-    for (const Folder& known : folders_)
-        if (Holds(known.real, real) && Holds(real, known.real))
+    const fs::path path = IO::PathFromUtf8(folder);
+    for (const Folder& known : folders_) {
+        std::error_code ec;
+        if (fs::equivalent(IO::PathFromUtf8(known.given), path, ec))
             return known.given;
+    }
     return std::string();
+}
+
+bool LibraryPlaces::HoldsFolder(const fs::path& real) const
+{
+    for (fs::path step = real; !step.empty(); step = step.parent_path()) {
+        if (!SameFolderAs(IO::Utf8FromPath(step)).empty())
+            return true;
+        if (step == step.parent_path())
+            break;
+    }
+    return false;
 }
 
 bool LibraryPlaces::Overlap() const

@@ -77,10 +77,10 @@ std::string Host::WriteRefusal() const
 
 std::string Host::NotReadWhole() const
 {
-    const std::vector<std::string>& unread = library_.UnreadPaths();
+    const std::vector<UnreadPath>& unread = library_.UnreadPaths();
     if (unread.empty())
         return std::string();
-    return "the library was not read whole ('" + PrintableName(unread.front()) + "' cannot be read)";
+    return "the library was not read whole ('" + PrintableName(unread.front().path) + "' " + unread.front().why + ")";
 }
 
 kvsdk::HostCallTable Host::CallTable() const

@@ -6,6 +6,16 @@
 
 namespace kvhost {
 
+// A path a load could not take in, and why, in words that follow the path: "cannot be
+// read", "holds no part file", ...
+struct UnreadPath {
+    std::string path;
+    std::string why;
+};
+
+// Why a file or folder is missed whose name the library cannot hold (FileNames.h).
+inline constexpr char kNameNotHeld[] = "has a name the library cannot hold; rename it";
+
 // What is wrong with `folder` as a library folder: "no such folder", "not a folder",
 // "the folder cannot be read (<reason>)", ...; empty when it is a folder that can be read.
 std::string FolderFault(const std::string& folder);
@@ -15,11 +25,14 @@ std::string FolderFault(const std::string& folder);
 // Subfolders that cannot be read are passed over, each with a message in `problems`
 // ("<folder>: the folder cannot be read (<reason>)") and its path in `unread`; false,
 // with a message (and `folder` in `unread`), when `folder` itself is not a readable
-// folder. Links to folders are not followed. A .qbm link whose target is not there
-// is named in `problems` and `unread` too.
+// folder. Links to folders (on Windows junctions too) are not followed: each goes to
+// `folderLinks`, for the caller to judge where it leads. A link whose target is not
+// there, which may be a folder or a part file on a disk that is not mounted, is named
+// in `problems` and `unread` too.
 // Temporary files that an interrupted write left beside a part file are removed on
 // the way.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
-                   std::vector<std::string>* problems, std::vector<std::string>* unread = nullptr);
+                   std::vector<std::string>* problems, std::vector<UnreadPath>* unread = nullptr,
+                   std::vector<std::string>* folderLinks = nullptr);
 
 } // namespace kvhost

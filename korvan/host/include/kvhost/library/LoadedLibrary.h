@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kvhost/library/FolderScan.h"
 #include "kvhost/library/LibraryIndexes.h"
 #include "kvhost/library/LibraryPart.h"
 
@@ -48,9 +49,11 @@ public:
     // cannot be read, and files whose names the library cannot hold (FileNames.h), are
     // refused, each with a message naming the file and the fault in `problems`;
     // folders that cannot be read, and folders whose names the library cannot hold,
-    // are named there too; the rest loads. Each real file loads once, under its own
-    // path (OnePartPerFile.h); a folder given again, by any path, loads once. `notes`
-    // gets a line for each file or folder passed over so, and for each loaded part
+    // are named there too, and so are links to folders outside the library folders
+    // (the load goes through no folder link); the rest loads. Each real file loads
+    // once, under its own path (OnePartPerFile.h); a folder given again, by any path,
+    // loads once. `notes` gets a line for each file or folder passed over so, for each
+    // link to a folder of the library (its parts load there), and for each loaded part
     // whose name differs only in letter case from that of another part, which a search
     // by name finds first.
     void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
@@ -60,10 +63,12 @@ public:
     // built-in parts stay as they are. Messages and notes as for LoadFolders.
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
-    // The folders and part files that the last load or reload could not read (files
-    // refused for what they hold are not counted): while there are any, the library was
-    // not read whole.
-    const std::vector<std::string>& UnreadPaths() const { return unread_; }
+    // What the last load or reload could not take in, each with why: folders and part
+    // files that cannot be read or whose names the library cannot hold, part files
+    // refused for what they hold, links to folders outside the library folders, links
+    // whose targets are not there, and library folders that hold no part file (a share
+    // that is not mounted). While there are any, the library was not read whole.
+    const std::vector<UnreadPath>& UnreadPaths() const { return unread_; }
 
     // Told, as LoadFolders and Reload go, how many part files they have read of all
     // they found so far (the count of all grows folder by folder), so that a person
@@ -79,7 +84,11 @@ private:
     // Loads the files of `folder` that `parts` admits; appends the indices of the parts
     // it loaded to `loaded`.
     void LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
-                    std::vector<std::string>* problems);
+                    std::vector<std::string>* problems, std::vector<std::string>* notes);
+    // Notes the link `link` to a folder of the library, or names one that leads outside
+    // them as missed.
+    void JudgeFolderLink(const std::string& link, const OnePartPerFile& parts, std::vector<std::string>* problems,
+                         std::vector<std::string>* notes);
     void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
     void TellLoadProgress(size_t readNow, size_t foundNow);
 
@@ -87,7 +96,7 @@ private:
     std::unordered_map<std::string, int32_t> byKey_;  // also for empty indices
     LibraryIndexes indexes_;
     std::vector<std::string> folders_;
-    std::vector<std::string> unread_;
+    std::vector<UnreadPath> unread_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
     LoadProgress loadProgress_;
     size_t loadRead_ = 0, loadFound_ = 0;  // of the load going on, for loadProgress_

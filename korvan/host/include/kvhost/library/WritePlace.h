@@ -22,9 +22,13 @@ class LibraryPlaces {
 public:
     explicit LibraryPlaces(const std::vector<std::string>& folders);
 
-    // The library folder whose real location is that of `folder`, as it was given;
-    // empty when there is none.
+    // The library folder that is the folder `folder`, as it was given; empty when there
+    // is none. Folders are told apart by what they are (device and file number, on
+    // Windows volume and file id), not by their paths, which a bind mount or a letter
+    // case that the file system folds hides.
     std::string SameFolderAs(const std::string& folder) const;
+    // Whether the folder at `real` is a library folder or lies inside one.
+    bool HoldsFolder(const std::filesystem::path& real) const;
     // Whether one library folder lies inside another: files may then be reached twice.
     bool Overlap() const;
 
