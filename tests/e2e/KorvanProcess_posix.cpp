@@ -41,11 +41,16 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
+    // The output files are emptied here, before the child exists: where posix_spawn
+    // returns before the child has run its file actions (under user-mode emulation it
+    // does), a test would otherwise read the output of the child before.
+    const int output = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errors = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, errors, 2);
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -53,10 +58,14 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    started_ = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    started_ = output >= 0 && errors >= 0 &&
+               posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     if (started_)
         child_->pid = pid;
     posix_spawn_file_actions_destroy(&actions);
+    for (const int fd : {output, errors})
+        if (fd >= 0)
+            close(fd);
     close(pipeEnds[0]);
     child_->input = pipeEnds[1];
 }
