@@ -53,7 +53,6 @@ bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blo
     blocks.of2D.Reset();
     blocks.of3D.Reset();
     blocks.in2D = blocks.in3D = TemplateFind{};
-    blocks.templateScript = nullptr;
     std::memset(callTemplate, 0, kTemplateAreaLen);
     bool absent = false;
     script2D = ReadSection(kvsdk::kSect2DScript, &absent);
@@ -61,18 +60,12 @@ bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blo
         return false;
     if (script2D && !manager.ExtractMacroCall(blocks.of2D, callTemplate, script2D.Get(), &blocks.in2D))
         return false;
-    if (callTemplate[0] != '\0') {
-        blocks.templateScript = "2D";
+    if (callTemplate[0] != '\0')
         return true;
-    }
     const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
     if (!script3D && !absent)
         return false;
-    if (script3D && !manager.ExtractMacroCall(blocks.of3D, callTemplate, script3D.Get(), &blocks.in3D))
-        return false;
-    if (callTemplate[0] != '\0')
-        blocks.templateScript = "3D";
-    return true;
+    return !script3D || manager.ExtractMacroCall(blocks.of3D, callTemplate, script3D.Get(), &blocks.in3D);
 }
 
 CCollMacroPart::ReadBack CCollMacroPart::SectionHolds(uint32_t sectionCode, const char* text) const

@@ -22,10 +22,16 @@ namespace mirelo::scripts {
 struct AuthorsBlocks {
     CTextBlock of2D, of3D;
     TemplateFind in2D, in3D;  // in3D stays empty when the 2D script gives the template
-    const char* templateScript = nullptr;  // "2D" or "3D"; none without a template
 
     const char* For2D() const { return of2D ? of2D.Get() : of3D.Get(); }
     const char* For3D() const { return of3D ? of3D.Get() : of2D.Get(); }
+    // Where the call template was found, or null without one.
+    const TemplateFind* TemplateFound() const
+    {
+        return in2D.kind == TemplateFind::Kind::Template   ? &in2D
+               : in3D.kind == TemplateFind::Kind::Template ? &in3D
+                                                           : nullptr;
+    }
 };
 
 // The collection macro as the host reports it, for the length of one update. The

@@ -78,11 +78,11 @@ void NoteTemplate(const char* collName, const AuthorsBlocks& blocks, const char*
 {
     NoteUnusedBlock(collName, blocks.in2D, "2D");
     NoteUnusedBlock(collName, blocks.in3D, "3D");
-    if (blocks.templateScript == nullptr)
+    const TemplateFind* found = blocks.TemplateFound();
+    if (found == nullptr)
         return;
-    const TemplateFind& found = blocks.templateScript[0] == '2' ? blocks.in2D : blocks.in3D;
     DBPrintf("Mirelo: collection macro \"%s\" is written with the call template from line %d of its %s script\n",
-             collName, int(found.line), blocks.templateScript);
+             collName, int(found->line), found == &blocks.in2D ? "2D" : "3D");
     if (CCollMacroManager::QuotesUnpaired(callTemplate))
         DBPrintf("Mirelo: collection macro \"%s\": its call template holds an odd number of double quotes, so "
                  "every component's call repeats it unreplaced\n",
