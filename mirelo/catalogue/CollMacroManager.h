@@ -20,6 +20,7 @@ class Location;
 }
 namespace mirelo::scripts {
 class CTextBlock;
+struct TemplateFind;
 }
 
 // One member component of a container subtype.
@@ -104,11 +105,12 @@ public:
     char* BuildValueList(const TypVektor<LibPartMainData, StdAllokator>& members);
     char* BuildMacroCallBlock(char* callTemplate, const TypVektor<LibPartMainData, StdAllokator>& members);
     void ReplaceQuotedStrings(char* text, int32_t textSize, const char* name);  // text: in an area of textSize bytes
-    // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. False
-    // when memory is short for the block. `markerLine` (when given) receives the line of
-    // the section, from 1, on which the block starts, or 0 when there is none.
+    // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. Only the
+    // author's text is read: never the header comment and calls the add-on wrote after
+    // it. False when memory is short for the block. `found` (when given) receives what
+    // was found, and the line of the section, from 1, on which the block starts.
     bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section,
-                          int32_t* markerLine = nullptr);
+                          mirelo::scripts::TemplateFind* found = nullptr);
     // True when the call template's double quotes do not pair up: every member's call
     // then repeats the template unreplaced.
     static bool QuotesUnpaired(const char* callTemplate);

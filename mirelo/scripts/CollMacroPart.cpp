@@ -47,37 +47,25 @@ int32_t CCollMacroPart::RequestSection(uint32_t sectionCode, QBHandle& text) con
     return err;
 }
 
-bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
-                                  CHandleHolder& script2D, TemplateOrigin* origin) const
+bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blocks, char* callTemplate,
+                                  CHandleHolder& script2D) const
 {
-    markerBlock.Reset();
+    blocks.of2D.Reset();
+    blocks.of3D.Reset();
+    blocks.in2D = blocks.in3D = TemplateFind{};
     std::memset(callTemplate, 0, kTemplateAreaLen);
-    TemplateOrigin found{"2D", 0};
     bool absent = false;
     script2D = ReadSection(kvsdk::kSect2DScript, &absent);
     if (!script2D && !absent)
         return false;
-    if (script2D && !manager.ExtractMacroCall(markerBlock, callTemplate, script2D.Get(), &found.line))
+    if (script2D && !manager.ExtractMacroCall(blocks.of2D, callTemplate, script2D.Get(), &blocks.in2D))
         return false;
-    if (callTemplate[0] == '\0') {
-        const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
-        if (!script3D && !absent)
-            return false;
-        CTextBlock block3D;
-        int32_t line3D = 0;
-        if (script3D && !manager.ExtractMacroCall(block3D, callTemplate, script3D.Get(), &line3D))
-            return false;
-        if (callTemplate[0] != '\0')
-            found = {"3D", line3D};
-        // The 3D script's block takes the place of the 2D script's only with a
-        // template: a block whose template is too long to use is still the
-        // author's, and is written back for a later edit to shorten.
-        if (callTemplate[0] != '\0' || !markerBlock)
-            markerBlock.Reset(block3D.Release());
-    }
-    if (origin != nullptr)
-        *origin = callTemplate[0] != '\0' ? found : TemplateOrigin{};
-    return true;
+    if (callTemplate[0] != '\0')
+        return true;
+    const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
+    if (!script3D && !absent)
+        return false;
+    return !script3D || manager.ExtractMacroCall(blocks.of3D, callTemplate, script3D.Get(), &blocks.in3D);
 }
 
 CCollMacroPart::ReadBack CCollMacroPart::SectionHolds(uint32_t sectionCode, const char* text) const
@@ -93,8 +81,9 @@ CCollMacroPart::ReadBack CCollMacroPart::SectionHolds(uint32_t sectionCode, cons
 
 bool CCollMacroPart::SectionLacks(CCollMacroManager& manager, uint32_t sectionCode, const char* text) const
 {
-    const CHandleHolder section = ReadSection(sectionCode);
-    return section && manager.SectionLacksText(text, section.Get());
+    bool absent = false;
+    const CHandleHolder section = ReadSection(sectionCode, &absent);
+    return section ? manager.SectionLacksText(text, section.Get()) : absent;
 }
 
 bool CCollMacroPart::CannotBeOverwritten() const

@@ -7,6 +7,7 @@
 #include "frame/Handles.h"
 #include "korvan/sdk/Records.h"
 #include "kvplatform/Handle.h"
+#include "scripts/TemplateFind.h"
 #include "scripts/TextBlocks.h"
 
 class CCollMacroManager;
@@ -14,11 +15,23 @@ class CLibPartWriter;
 
 namespace mirelo::scripts {
 
-// Where a macro's call template was taken from: the script and the line of its first
-// "[MACRO_CALL"; no script when there is no template to use.
-struct TemplateOrigin {
-    const char* script = nullptr;  // "2D" or "3D"
-    int32_t line = 0;
+// The author's text that a rewrite of the 2D and 3D scripts keeps: the marker block of
+// each script, what was found in each and which one gave the call template. Each script
+// is written back with its own block, or the other's when it has none: a block that
+// gives no template (too long, or without its end marker) stays beside the one that does.
+struct AuthorsBlocks {
+    CTextBlock of2D, of3D;
+    TemplateFind in2D, in3D;  // in3D stays empty when the 2D script gives the template
+
+    const char* For2D() const { return of2D ? of2D.Get() : of3D.Get(); }
+    const char* For3D() const { return of3D ? of3D.Get() : of2D.Get(); }
+    // Where the call template was found, or null without one.
+    const TemplateFind* TemplateFound() const
+    {
+        return in2D.kind == TemplateFind::Kind::Template   ? &in2D
+               : in3D.kind == TemplateFind::Kind::Template ? &in3D
+                                                           : nullptr;
+    }
 };
 
 // The collection macro as the host reports it, for the length of one update. The
@@ -40,13 +53,12 @@ public:
     // The host's answer for the section; on a refusal `text` is freed and null.
     int32_t RequestSection(uint32_t sectionCode, QBHandle& text) const;
 
-    // Fills the marker block and the call template from the 2D script, or from the 3D
-    // script when the 2D script gives no template; `script2D` receives the 2D script,
-    // `origin` (when given) where the template was found. False when a script that may
-    // hold the template could not be read, or its marker block not be held: a rewrite
-    // then would lose the author's template.
-    bool ReadTemplate(CCollMacroManager& manager, CTextBlock& markerBlock, char* callTemplate,
-                      CHandleHolder& script2D, TemplateOrigin* origin = nullptr) const;
+    // Fills the marker blocks and the call template from the 2D script, or from the 3D
+    // script when the 2D script gives no template; `script2D` receives the 2D script.
+    // False when a script that may hold the template could not be read, or its marker
+    // block not be held: a rewrite then would lose the author's text.
+    bool ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blocks, char* callTemplate,
+                      CHandleHolder& script2D) const;
 
     // Whether the section now holds exactly `text`, read back from the host. A refused
     // read tells nothing: a host's "no such section" and its short memory may share
@@ -54,8 +66,9 @@ public:
     enum class ReadBack { Holds, Differs, Unreadable };
     ReadBack SectionHolds(uint32_t sectionCode, const char* text) const;
 
-    // True when the section is delivered and lacks `text`; a section the host does not
-    // deliver counts as holding it.
+    // True when the section lacks `text`: delivered without it, or plainly not there (the
+    // host adds a section at its write). A section the host fails to deliver counts as
+    // holding it.
     bool SectionLacks(CCollMacroManager& manager, uint32_t sectionCode, const char* text) const;
 
     // A file that is write-protected and not writeable is left alone. A part without

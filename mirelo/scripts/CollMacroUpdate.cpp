@@ -56,14 +56,33 @@ void LeftUnwritten(const char* collName, const char* why)
     DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
 }
 
-// The debug lines for a macro about to be written with its author's call template: the
-// first markers count, so a comment that mentions them takes the template's place.
-void NoteTemplate(const char* collName, const TemplateOrigin& origin, const char* callTemplate)
+// The debug line for a script's marker block that gives no template: the block stays
+// as the author wrote it.
+void NoteUnusedBlock(const char* collName, const TemplateFind& found, const char* script)
 {
-    if (origin.script == nullptr)
+    if (found.kind == TemplateFind::Kind::NoEndMarker)
+        DBPrintf("Mirelo: collection macro \"%s\": the \"[MACRO_CALL\" on line %d of its %s script has no "
+                 "\"MACRO_CALL]\" after it: no call template is read from it, and its lines from there on are kept "
+                 "as they are\n",
+                 collName, int(found.line), script);
+    else if (found.kind == TemplateFind::Kind::TooLong)
+        DBPrintf("Mirelo: collection macro \"%s\": the call template on line %d of its %s script is longer than %d "
+                 "characters and is not used; its block stays as it is, for you to shorten\n",
+                 collName, int(found.line), script, int(kTemplateAreaLen - 2));
+}
+
+// The debug lines for a macro about to be written with its author's text: each block
+// that gives no template, then where the template was taken from (the first markers
+// count, so a comment that mentions them takes the template's place).
+void NoteTemplate(const char* collName, const AuthorsBlocks& blocks, const char* callTemplate)
+{
+    NoteUnusedBlock(collName, blocks.in2D, "2D");
+    NoteUnusedBlock(collName, blocks.in3D, "3D");
+    const TemplateFind* found = blocks.TemplateFound();
+    if (found == nullptr)
         return;
     DBPrintf("Mirelo: collection macro \"%s\" is written with the call template from line %d of its %s script\n",
-             collName, int(origin.line), origin.script);
+             collName, int(found->line), found == &blocks.in2D ? "2D" : "3D");
     if (CCollMacroManager::QuotesUnpaired(callTemplate))
         DBPrintf("Mirelo: collection macro \"%s\": its call template holds an odd number of double quotes, so "
                  "every component's call repeats it unreplaced\n",
@@ -190,11 +209,10 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         return CCollMacroManager::kFailed;
     }
 
-    CTextBlock markerBlock;
+    AuthorsBlocks blocks;
     char callTemplate[kTemplateAreaLen];
     CHandleHolder script2D;
-    TemplateOrigin origin;
-    const bool templateRead = part.ReadTemplate(manager, markerBlock, callTemplate, script2D, &origin);
+    const bool templateRead = part.ReadTemplate(manager, blocks, callTemplate, script2D);
 
     char header[kHeaderAreaLen] = {};
     manager.BuildHeaderComment(header, entry.collName);
@@ -208,11 +226,9 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
 
     // The header comment and the 3D script are never compared, so a new host
     // version alone rewrites nothing.
-    bool differs = false;
-    if (script2D) {
-        differs = manager.SectionLacksText(callBlock.Get(), script2D.Get());
-        script2D.Reset();
-    }
+    bool differs = script2D ? manager.SectionLacksText(callBlock.Get(), script2D.Get())
+                            : part.SectionLacks(manager, kvsdk::kSect2DScript, callBlock.Get());
+    script2D.Reset();
     differs = differs || part.SectionLacks(manager, kvsdk::kSectParamScript, endText.Get());
     differs = differs || part.SectionLacks(manager, kvsdk::kSectMasterScript, valueList.Get());
     if (!differs)
@@ -225,17 +241,18 @@ int UpdateForMembers(CCollMacroManager& manager, uint32_t index, const Members& 
         LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
         return CCollMacroManager::kFailed;
     }
-    NoteTemplate(entry.collName, origin, callTemplate);
+    NoteTemplate(entry.collName, blocks, callTemplate);
 
-    // The marker block stands first, so the next update finds the same template. The
+    // The marker blocks stand first, so the next update finds the same template. The
     // 2D script, which the next update compares, waits for the 3D script, which it
     // does not.
-    const char* afterBlock = markerBlock ? "\n" : nullptr;
+    const char* block2D = blocks.For2D();
+    const char* block3D = blocks.For3D();
     const SectionText sections[4] = {
         {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
         {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0},
-        {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 0},
-        {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, header, "\n\n", callBlock.Get()}, 1u << 2},
+        {kvsdk::kSect3DScript, {block3D, block3D ? "\n" : nullptr, header, "\n\n", callBlock.Get()}, 0},
+        {kvsdk::kSect2DScript, {block2D, block2D ? "\n" : nullptr, header, "\n\n", callBlock.Get()}, 1u << 2},
     };
     switch (WriteScriptsNoting(manager, part, sections, entry.collName)) {
     case WriteOutcome::Written: return CCollMacroManager::kWritten;
@@ -312,25 +329,26 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
             return false;
         }
 
-        CTextBlock markerBlock;
+        AuthorsBlocks blocks;
         char callTemplate[kTemplateAreaLen];
         CHandleHolder script2D;
-        if (!part.ReadTemplate(*this, markerBlock, callTemplate, script2D)) {
+        if (!part.ReadTemplate(*this, blocks, callTemplate, script2D)) {
             LeftUnwritten(entry.collName, "a script that may hold its call template cannot be read");
             return true;
         }
         script2D.Reset();
+        NoteUnusedBlock(entry.collName, blocks.in2D, "2D");
+        NoteUnusedBlock(entry.collName, blocks.in3D, "3D");
 
-        // Without members the 2D and 3D scripts keep only the author's marker block.
+        // Without members the 2D and 3D scripts keep only the author's marker blocks.
         // The master script, which the next update compares, is written last and only
         // when the others hold their new texts.
-        const bool hasBlock = bool(markerBlock);
-        const char* afterBlock = hasBlock ? "\n" : nullptr;
-        const char* blockHeader = hasBlock ? header : nullptr;
+        const char* block2D = blocks.For2D();
+        const char* block3D = blocks.For3D();
         const SectionText sections[4] = {
             {kvsdk::kSectParamScript, {header, endText.Get()}, 0},
-            {kvsdk::kSect3DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
-            {kvsdk::kSect2DScript, {markerBlock.Get(), afterBlock, blockHeader}, 0},
+            {kvsdk::kSect3DScript, {block3D, block3D ? "\n" : nullptr, block3D ? header : nullptr}, 0},
+            {kvsdk::kSect2DScript, {block2D, block2D ? "\n" : nullptr, block2D ? header : nullptr}, 0},
             {kvsdk::kSectMasterScript, {header, valueList.Get()}, 0b111},
         };
         return WriteScriptsNoting(*this, part, sections, entry.collName) != WriteOutcome::NotStored;

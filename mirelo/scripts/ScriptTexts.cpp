@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "catalogue/CollMacroManager.h"
 #include "frame/BoundedCopy.h"
@@ -11,6 +12,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvplatform/Memory.h"
 #include "kvplatform/Texts.h"
+#include "scripts/TemplateFind.h"
 #include "scripts/TextBlocks.h"
 
 using namespace mirelo;
@@ -27,6 +29,10 @@ char gEndMarker[32];
 bool gMarkersCopied = false;
 
 constexpr int kHeaderNameMax = 32;   // longer names are cut in the header comment
+constexpr std::string_view kHeaderStart = "!\n!\tName\t: ";
+constexpr std::string_view kHeaderVersion = "\n!\tVersion\t: ";
+constexpr std::string_view kHeaderEnd = "\n!\tWritten by Mirelo Add-On\n!\n";
+constexpr size_t kVersionDigitsMax = 5;  // an unsigned 16-bit number
 constexpr int kValueLineLen = 64;    // one line of the value list, and the room per member
 
 constexpr const char kEndText[] = "\n\nend pt\n";
@@ -103,9 +109,40 @@ void CopyMarkers()
 
 const char* FindMarker(const char* marker, const char* text, int32_t length)
 {
-    if (marker[0] == '\0')
+    if (marker[0] == '\0' || length <= 0)
         return nullptr;
     return CHSearchSubstring(marker, text, length, kCHIgnoreCase, 0);
+}
+
+// Whether `text` starts with a header comment as BuildHeaderComment writes it, of any
+// name and version.
+bool StartsWithHeader(std::string_view text)
+{
+    if (text.substr(0, kHeaderStart.size()) != kHeaderStart)
+        return false;
+    const size_t version = text.find(kHeaderVersion, kHeaderStart.size());
+    if (version == std::string_view::npos || version - kHeaderStart.size() > size_t(kHeaderNameMax))
+        return false;
+    const size_t digits = version + kHeaderVersion.size();
+    size_t end = digits;
+    while (end < text.size() && end - digits < kVersionDigitsMax && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return end > digits && text.substr(end, kHeaderEnd.size()) == kHeaderEnd;
+}
+
+// The length of the author's text at the start of a script: all of it but the header
+// comment that the add-on writes at a line's start, the calls after that, and the line
+// feed that it puts between the author's block and the header. Names in the header and
+// in the calls may hold the markers; the add-on's own text is never read as the author's.
+int32_t AuthoredLength(const char* text, int32_t length)
+{
+    const std::string_view script(text, size_t(length));
+    for (size_t at = script.find(kHeaderStart); at != std::string_view::npos;
+         at = script.find(kHeaderStart, at + 1)) {
+        if ((at == 0 || script[at - 1] == '\n') && StartsWithHeader(script.substr(at)))
+            return int32_t(at == 0 ? 0 : at - 1);
+    }
+    return length;
 }
 
 } // namespace
@@ -121,11 +158,11 @@ void CCollMacroManager::BuildHeaderComment(char* header, const char* name)
     CopyText(cutName, name != nullptr ? name : "");
 
     CTextSink sink(header, kHeaderAreaLen);
-    sink.Append("!\n!\tName\t: ");
+    sink.Append(kHeaderStart.data(), int64_t(kHeaderStart.size()));
     sink.Append(cutName);
-    sink.Append("\n!\tVersion\t: ");
+    sink.Append(kHeaderVersion.data(), int64_t(kHeaderVersion.size()));
     sink.Append(version);
-    sink.Append("\n!\tWritten by Mirelo Add-On\n!\n");
+    sink.Append(kHeaderEnd.data(), int64_t(kHeaderEnd.size()));
 }
 
 char* CCollMacroManager::BuildEndPtText()
@@ -240,33 +277,35 @@ bool CCollMacroManager::QuotesUnpaired(const char* callTemplate)
 }
 
 bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemplate, QBHandle section,
-                                         int32_t* markerLine)
+                                         TemplateFind* found)
 {
-    if (markerLine != nullptr)
-        *markerLine = 0;
-    const int32_t length = HandleTextLength(section);
-    if (length == 0)
+    if (found != nullptr)
+        *found = TemplateFind{};
+    const int32_t sectionLength = HandleTextLength(section);
+    if (sectionLength == 0)
         return true;
     CopyMarkers();
 
     const char* text = *section;
+    const int32_t length = AuthoredLength(text, sectionLength);
+    const char* textEnd = text + length;
     const int64_t startLength = int64_t(std::strlen(gStartMarker));
     const int64_t endLength = int64_t(std::strlen(gEndMarker));
     const char* start = FindMarker(gStartMarker, text, length);
     // The end marker is looked for after the start marker: one before it (or inside
-    // it) frames nothing, and only a start marker without an end marker after it
-    // counts as no markers.
+    // it) frames nothing.
     const char* from = start != nullptr ? start + startLength : nullptr;
-    const char* end = from != nullptr ? FindMarker(gEndMarker, from, int32_t(text + length - from)) : nullptr;
+    const char* end = from != nullptr ? FindMarker(gEndMarker, from, int32_t(textEnd - from)) : nullptr;
     markerBlock.Reset();
     callTemplate[0] = '\0';
-    if (end == nullptr)
+    if (start == nullptr)
         return true;
-    if (markerLine != nullptr)
-        *markerLine = 1 + int32_t(std::count(text, start, '\n'));
 
-    // The block is written back whole, so its block is sized from its text.
-    const int64_t blockLength = end + endLength - start;
+    // The block is written back whole, so its block is sized from its text. A start
+    // marker without an end marker after it opens a block all the same: the rest of the
+    // author's text is the block, kept as it is, and gives no template.
+    const char* blockEnd = end != nullptr ? end + endLength : textEnd;
+    const int64_t blockLength = blockEnd - start;
     markerBlock.Reset(AllocateTextBlock(blockLength + 2));
     if (!markerBlock)
         return false;
@@ -274,8 +313,16 @@ bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemp
     block.AppendChar('!');
     block.Append(start, blockLength);
 
-    if (end - from >= kTemplateAreaLen - 1)
+    TemplateFind find{TemplateFind::Kind::Template, 1 + int32_t(std::count(text, start, '\n'))};
+    if (end == nullptr)
+        find.kind = TemplateFind::Kind::NoEndMarker;
+    else if (end - from >= kTemplateAreaLen - 1)
+        find.kind = TemplateFind::Kind::TooLong;
+    if (found != nullptr)
+        *found = find;
+    if (find.kind != TemplateFind::Kind::Template)
         return true;
+
     // The template is stored commented out: the first "!" of each line goes.
     CTextSink call(callTemplate, kTemplateAreaLen);
     bool lineUncommented = false;

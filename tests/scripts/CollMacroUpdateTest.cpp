@@ -308,6 +308,35 @@ TEST_F(CollMacroUpdate, MacroWithoutMembersKeepsOnlyItsMarkerBlockIn2DAnd3D)
     EXPECT_EQ(Writes(), 0u);
 }
 
+// A macro without script sections lacks every text the update writes: it is written,
+// with members or without, and the host adds the sections. Once they are there, it is
+// up to date.
+TEST_F(CollMacroUpdate, MacroWithoutScriptSectionsIsWrittenAndTheHostAddsThem)
+{
+    const std::string withMembers = "{0A1B2C3D-0000-0000-0000-000000000001}-{0A1B2C3D-0000-0000-0000-000000000001}";
+    const std::string without = "{0A1B2C3D-0000-0000-0000-000000000002}-{0A1B2C3D-0000-0000-0000-000000000002}";
+    library_.AddSource("Sammlung.qbm", "part Sammlung\nidentity " + withMembers + "\nparam qb_ptype text \"\" \"T\"\n");
+    library_.AddSource("Leer.qbm", "part Leer\nidentity " + without + "\nparam qb_ptype text \"\" \"T\"\n");
+    LoadLibrary();
+    ASSERT_EQ(Script("Sammlung.qbm", kSect2DScript), std::nullopt);
+    ASSERT_EQ(Script("Leer.qbm", kSectMasterScript), std::nullopt);
+    const int32_t entry = AddEntry("Sammlung.qbm", withMembers, {"Stuhl.qbm"});
+    const int32_t emptyEntry = AddEntry("Leer.qbm", without);
+
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    const std::string header = Header("Sammlung.qbm");
+    ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
+                  header + "\n\n\nif qb_ptype= \"Stuhl\" then\n\tcall \"Stuhl.qbm\" parameters A=A, B=B, "
+                           "ZZYZX=ZZYZX\n\tend\nendif\n");
+    ExpectScripts("Leer.qbm", Header("Leer.qbm") + kEndText, Header("Leer.qbm") + "\ndim pt[1]\npt[1]= \"\"\n", "");
+
+    host_->Journal().Clear();
+    EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kUnchanged);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(emptyEntry));
+    EXPECT_EQ(Writes(), 0u);
+}
+
 TEST_F(CollMacroUpdate, ReadOnlyMacroIsUntouchedAndThePassWarnsOnce)
 {
     const std::string guid = WriteMacro("Gesperrt.qbm", kAuthorsMacro);
@@ -679,7 +708,8 @@ void CollectDebug(const char* text, void* context)
 // A macro written with its author's call template says where the template was taken
 // from (the first markers count, so a comment that names them is taken for the
 // template), and a template that stays unreplaced for an odd number of double quotes
-// says so too. A macro without a template, or left unchanged, says nothing.
+// says so too, as does a block that gives no template. A macro without markers, or left
+// unchanged, says nothing.
 TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
 {
     const std::string taken = "\" is written with the call template from ";
@@ -698,6 +728,14 @@ TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
         {"an odd quote", {"![MACRO_CALL\n!call \"Vorlage.qbm parameters A=A\n!MACRO_CALL]\n", "", "", ""},
          {taken + "line 1 of its 2D script\n", odd}},
         {"no template", {"! 2D\n", "", "", ""}, {}},
+        {"no end marker", {"! 2D\n![MACRO_CALL\n!call \"Vorlage.qbm\"\n", "", "", ""},
+         {"\": the \"[MACRO_CALL\" on line 2 of its 2D script has no \"MACRO_CALL]\" after it: no call template is "
+          "read from it, and its lines from there on are kept as they are\n"}},
+        {"too long in the 2D script, beside a template in the 3D script",
+         {"![MACRO_CALL" + std::string(1100, '-') + "MACRO_CALL]\n", kAuthorsMacro.script3D, "", ""},
+         {"\": the call template on line 1 of its 2D script is longer than 1022 characters and is not used; its "
+          "block stays as it is, for you to shorten\n",
+          taken + "line 2 of its 3D script\n"}},
     };
     std::vector<std::string> guids;
     for (size_t i = 0; i < std::size(cases); ++i)

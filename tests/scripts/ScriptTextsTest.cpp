@@ -5,6 +5,7 @@
 #include "ScriptsFixture.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
+#include "scripts/TemplateFind.h"
 #include "scripts/TextBlocks.h"
 
 namespace scripts_test {
@@ -13,6 +14,7 @@ namespace {
 using mirelo::CHandleHolder;
 using mirelo::scripts::CTextBlock;
 using mirelo::scripts::kTemplateAreaLen;
+using Found = mirelo::scripts::TemplateFind::Kind;
 
 std::string TextOf(const CTextBlock& block)
 {
@@ -137,6 +139,8 @@ struct Extraction {
     std::string script;
     std::string block;
     std::string callTemplate;
+    Found found;
+    int32_t line;  // of the block's start marker
 };
 
 void PrintTo(const Extraction& extraction, std::ostream* out)
@@ -152,43 +156,67 @@ TEST_P(MarkerExtraction, GivesBlockAndTemplate)
     CTextBlock block;
     char callTemplate[kTemplateAreaLen] = {};
     const CHandleHolder section(Section(c.script));
-    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, section.Get()));
+    mirelo::scripts::TemplateFind found;
+    EXPECT_TRUE(manager_.ExtractMacroCall(block, callTemplate, section.Get(), &found));
     EXPECT_EQ(TextOf(block), c.block);
     EXPECT_EQ(std::string(callTemplate), c.callTemplate);
+    EXPECT_EQ(found.kind, c.found);
+    EXPECT_EQ(found.line, c.line);
 }
 
 const std::string kBody(1022, 'b');
+// What the add-on writes after the author's block: the header comment (of any version)
+// and the calls, here of components whose names hold the markers.
+const std::string kWritten = Header("[MACRO_CALL MACRO_CALL].qbm", "10") +
+                             "\n\n\nif qb_ptype= \"A [MACRO_CALL\" then\n\tcall \"A [MACRO_CALL.qbm\"\n\tend\nendif\n"
+                             "if qb_ptype= \"B MACRO_CALL]\" then\n\tcall \"B MACRO_CALL].qbm\"\n\tend\nendif\n";
 
 INSTANTIATE_TEST_SUITE_P(
     ScriptTexts, MarkerExtraction,
     ::testing::Values(
         Extraction{"Plain", "A\n[MACRO_CALL\n!call \"x\"\n!end\nMACRO_CALL]\nB",
-                   "![MACRO_CALL\n!call \"x\"\n!end\nMACRO_CALL]", "\n\tcall \"x\"\n\tend\n\n"},
+                   "![MACRO_CALL\n!call \"x\"\n!end\nMACRO_CALL]", "\n\tcall \"x\"\n\tend\n\n", Found::Template, 2},
         Extraction{"SecondBangStays", "[MACRO_CALL\n!call \"x\" ! trailing\n!end\nMACRO_CALL]",
                    "![MACRO_CALL\n!call \"x\" ! trailing\n!end\nMACRO_CALL]",
-                   "\n\tcall \"x\" ! trailing\n\tend\n\n"},
+                   "\n\tcall \"x\" ! trailing\n\tend\n\n", Found::Template, 1},
         Extraction{"CarriageReturnIsNoNewLine", "[MACRO_CALL\r\n!a\r!b\r\nMACRO_CALL]",
-                   "![MACRO_CALL\r\n!a\r!b\r\nMACRO_CALL]", "\r\n\ta\r!b\r\n\n"},
+                   "![MACRO_CALL\r\n!a\r!b\r\nMACRO_CALL]", "\r\n\ta\r!b\r\n\n", Found::Template, 1},
         Extraction{"MarkersIgnoreCase", "[macro_call\n!x\nmacro_call]", "![macro_call\n!x\nmacro_call]",
-                   "\n\tx\n\n"},
+                   "\n\tx\n\n", Found::Template, 1},
         Extraction{"FirstMarkersCount", "[MACRO_CALL\n!a\nMACRO_CALL]\n[MACRO_CALL\n!b\nMACRO_CALL]",
-                   "![MACRO_CALL\n!a\nMACRO_CALL]", "\n\ta\n\n"},
-        Extraction{"NoEndMarker", "[MACRO_CALL\n!call \"x\"\n", "", ""},
-        Extraction{"NoStartMarker", "!call \"x\"\nMACRO_CALL]\n", "", ""},
+                   "![MACRO_CALL\n!a\nMACRO_CALL]", "\n\ta\n\n", Found::Template, 1},
+        Extraction{"NoStartMarker", "!call \"x\"\nMACRO_CALL]\n", "", "", Found::NoMarkers, 0},
+        // A block without its end marker is the rest of the author's text, kept as it is.
+        Extraction{"NoEndMarker", "! 2D\n[MACRO_CALL\n!call \"x\"\n", "![MACRO_CALL\n!call \"x\"\n", "",
+                   Found::NoEndMarker, 2},
         // An end marker before the first start marker frames nothing; the pair after it counts.
         Extraction{"StrayEndMarkerFirst", "MACRO_CALL]\n[MACRO_CALL\n!x\nMACRO_CALL]",
-                   "![MACRO_CALL\n!x\nMACRO_CALL]", "\n\tx\n\n"},
-        Extraction{"OnlyAStrayEndMarkerBeforeTheStart", "MACRO_CALL]\n[MACRO_CALL\n!x\n", "", ""},
-        Extraction{"MarkersOverlap", "[MACRO_CALL]", "", ""},
+                   "![MACRO_CALL\n!x\nMACRO_CALL]", "\n\tx\n\n", Found::Template, 2},
+        Extraction{"OnlyAStrayEndMarkerBeforeTheStart", "MACRO_CALL]\n[MACRO_CALL\n!x\n", "![MACRO_CALL\n!x\n", "",
+                   Found::NoEndMarker, 2},
+        Extraction{"MarkersOverlap", "[MACRO_CALL]", "![MACRO_CALL]", "", Found::NoEndMarker, 1},
         Extraction{"OverlappingEndMarkerIsNoEnd", "[MACRO_CALL]\n!x\nMACRO_CALL]",
-                   "![MACRO_CALL]\n!x\nMACRO_CALL]", "]\n\tx\n\n"},
+                   "![MACRO_CALL]\n!x\nMACRO_CALL]", "]\n\tx\n\n", Found::Template, 1},
         // The block is kept whole whatever its length; the template has its limit.
         Extraction{"LongBlock", "[MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]",
-                   "![MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]", std::string(1001, 'k') + "\n"},
+                   "![MACRO_CALL" + std::string(1001, 'k') + "MACRO_CALL]", std::string(1001, 'k') + "\n",
+                   Found::Template, 1},
         Extraction{"LongestTemplate", "[MACRO_CALL" + kBody + "MACRO_CALL]",
-                   "![MACRO_CALL" + kBody + "MACRO_CALL]", kBody + "\n"},
+                   "![MACRO_CALL" + kBody + "MACRO_CALL]", kBody + "\n", Found::Template, 1},
         Extraction{"TemplateTooLong", "[MACRO_CALL" + kBody + "bMACRO_CALL]",
-                   "![MACRO_CALL" + kBody + "bMACRO_CALL]", ""}),
+                   "![MACRO_CALL" + kBody + "bMACRO_CALL]", "", Found::TooLong, 1},
+        // The header comment and the calls the add-on wrote are never the author's text,
+        // whatever names they hold; the author's block before them is, and so is one
+        // without its end marker, up to the line feed before the header.
+        Extraction{"MarkersOnlyInTheAddOnsText", kWritten, "", "", Found::NoMarkers, 0},
+        Extraction{"AuthorsBlockBeforeTheAddOnsText", "![MACRO_CALL\n!call \"x\"\n!MACRO_CALL]\n" + kWritten,
+                   "![MACRO_CALL\n!call \"x\"\n!MACRO_CALL]", "\n\tcall \"x\"\n\t\n", Found::Template, 1},
+        Extraction{"UnclosedBlockBeforeTheAddOnsText", "![MACRO_CALL\n!call \"x\"\n\n" + kWritten,
+                   "![MACRO_CALL\n!call \"x\"\n", "", Found::NoEndMarker, 1},
+        // Only the header as the add-on writes it ends the author's text.
+        Extraction{"HeaderLikeCommentOfTheAuthor",
+                   "!\n!\tName\t: Notiz\n!\tVersion\t: eins\n!\tWritten by Mirelo Add-On\n!\n[MACRO_CALL\n!x\nMACRO_CALL]",
+                   "![MACRO_CALL\n!x\nMACRO_CALL]", "\n\tx\n\n", Found::Template, 6}),
     [](const ::testing::TestParamInfo<Extraction>& param) { return std::string(param.param.name); });
 
 TEST_F(ScriptTexts, ExtractionWithoutTextLeavesTheAreas)
