@@ -168,6 +168,21 @@ void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vecto
     }
 }
 
+void LoadedLibrary::NoteIdentityTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
+{
+    if (notes == nullptr)
+        return;
+    for (int32_t index : loaded) {
+        const LibraryPart& part = slots_[index - 1].part;
+        const int32_t first = indexes_.FirstByUnID(part.Identity());
+        if (first == 0 || first == index)
+            continue;
+        notes->push_back(Shown(part) + ": the same identity as " + Shown(slots_[first - 1].part) +
+                         ", as a copy or a hard link of it does: a part that is looked for by its identity is "
+                         "not told apart from it; remove one of the two or give it an identity of its own");
+    }
+}
+
 void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
                                 std::vector<std::string>* notes)
 {
@@ -189,6 +204,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
     for (const std::string& folder : added)
         LoadFolder(folder, &parts, &loaded, problems);
     NoteCaseTwins(loaded, notes);
+    NoteIdentityTwins(loaded, notes);
 }
 
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
@@ -205,6 +221,7 @@ void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::
             Empty(slot.part.index);
     }
     NoteCaseTwins(loaded, notes);
+    NoteIdentityTwins(loaded, notes);
 }
 
 } // namespace kvhost
