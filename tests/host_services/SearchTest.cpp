@@ -176,7 +176,7 @@ TEST_F(SearchTest, ByUniqueIDGoesOnFromTheRecordsIndexToEachFileThatCarriesIt)
     const int32_t regal = IndexOf("Regal-Container.qbm"), copy = IndexOf("Regal-Kopie.qbm");
     ASSERT_LT(regal, copy);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].find(third.PathOf("Regal-Kopie.qbm") + ": the same identity as " +
+    EXPECT_EQ(notes[0].find(third.PathOf("Regal-Kopie.qbm") + ": carries the same identity as " +
                             library.PathOf("Container/Regal-Container.qbm")),
               0u)
         << notes[0];

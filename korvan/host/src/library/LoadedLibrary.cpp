@@ -177,9 +177,10 @@ void LoadedLibrary::NoteIdentityTwins(const std::vector<int32_t>& loaded, std::v
         const int32_t first = indexes_.FirstByUnID(part.Identity());
         if (first == 0 || first == index)
             continue;
-        notes->push_back(Shown(part) + ": the same identity as " + Shown(slots_[first - 1].part) +
-                         ", as a copy or a hard link of it does: a part that is looked for by its identity is "
-                         "not told apart from it; remove one of the two or give it an identity of its own");
+        notes->push_back(Shown(part) + ": carries the same identity as " + Shown(slots_[first - 1].part) +
+                         " (a copy or a hard link of it?): a look-up by that identity cannot tell the two apart, "
+                         "and an add-on that finds its parts so leaves them alone; remove one of them or give it "
+                         "an identity of its own");
     }
 }
 
