@@ -12,8 +12,6 @@
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "korvan/sdk/FourCC.h"
-#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 

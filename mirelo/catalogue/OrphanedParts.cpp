@@ -9,9 +9,7 @@
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
-#include "frame/Strings.h"
 #include "kvplatform/Debug.h"
-#include "kvplatform/Texts.h"
 
 using namespace mirelo;
 
