@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "catalogue/Vektor.h"
 #include "korvan/sdk/Records.h"
@@ -80,6 +81,10 @@ public:
     int32_t GetContainerCount() const { return containerCount; }
     bool GetTypeName(uint32_t index, char* buffer) const;  // buffer: 32 bytes
     bool TakeLibraryModified();
+    // Whether `unID` is the identity of a collection macro the last scan found: one an
+    // entry names, or one that more than one file carries (its type was passed over).
+    // A save must not replace any file that carries it.
+    bool IsCollMacroIdentity(const char* unID) const;
 
     // ---- the library refresh: LibraryRefresh.cpp ----
     bool Refresh(int32_t libIndex);  // 0: the whole library
@@ -147,6 +152,10 @@ private:
     // the add-on's own notifies, so without them each write would compare its part's
     // parent with every entry again. Valid until the next scan.
     std::unordered_map<std::string, int32_t, STextHash, std::equal_to<>> parentEntries;
+
+    // The coll_guid values of the container subtypes the last scan passed over because
+    // more than one file carries that identity.
+    std::vector<std::string> twinnedMacros;
 
     // ---- the save command: command/SaveComponent.cpp ----
     void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work

@@ -1,23 +1,23 @@
 // Finding the container subtypes: the direct subtypes of the add-on's template whose
 // coll_guid and coll_name name an existing collection macro.
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/LibPartRecords.h"
+#include "catalogue/PartRoles.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
-#include "korvan/sdk/FourCC.h"
-#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/Debug.h"
 #include "kvplatform/Texts.h"
 
 using namespace mirelo;
 
 namespace {
-
-constexpr int32_t kTemplateFileResource = 32500;
 
 bool SameUnID(const char* a, const char* b)
 {
@@ -127,43 +127,20 @@ int32_t SearchByUnID(const char* unID, kvsdk::LibPartRecord& record)
     return searched;
 }
 
-// Whether the host takes two unique IDs for one part, in any revision.
-bool SamePart(const char* a, const char* b)
+// The debug line for a container subtype whose collection macro is more than one file.
+void PassOverTwinnedMacro(const kvsdk::LibPartRecord& part, const std::vector<std::string>& files)
 {
-    if (a[0] == '\0' || b[0] == '\0')
-        return false;
-    const int32_t same = host::LibPartRequest(kvsdk::kOpCompareUnIDs, reinterpret_cast<intptr_t>(a),
-                                              reinterpret_cast<intptr_t>(b));
-    return same == 0 || same == kvsdk::kErrSamePartOtherRevision;
-}
-
-// What the part that a coll_guid names is when the add-on must never write into it: the
-// template, a container subtype, a component (a subtype of a container subtype) or a
-// part derived from a component, whose scripts are as much the designer's own.
-// Null for a part that may be a collection macro.
-const char* PartNeverWritten(const kvsdk::LibPartRecord& macro, const char* templateUnID)
-{
-    if (SamePart(macro.unID, templateUnID))
-        return "the add-on's template";
-    if (SamePart(macro.parentUnID, templateUnID))
-        return "a container subtype";
-    // A bounded walk up the loaded ancestors: a cycle of parents ends it too.
-    constexpr int kMostAncestors = 64;
-    char parentUnID[kvsdk::kUnIDLen] = {};
-    CopyText(parentUnID, macro.parentUnID);
-    for (int depth = 0; depth < kMostAncestors && parentUnID[0] != '\0'; ++depth) {
-        kvsdk::LibPartRecord parent;
-        if (SearchByUnID(parentUnID, parent) != 0)
-            return nullptr;
-        if (SamePart(parent.parentUnID, templateUnID))
-            return depth == 0 ? "a component" : "a part derived from a component";
-        CopyText(parentUnID, parent.parentUnID);
-    }
-    return nullptr;
+    std::string named;
+    for (const std::string& file : files)
+        named += (named.empty() ? "\"" : ", \"") + file + "\"";
+    DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: its coll_guid names %u files, %s; "
+             "the add-on does not choose between them\n",
+             part.name, part.index, unsigned(files.size()), named.c_str());
 }
 
 // Fills `entry` from library part `index` when it names an existing collection macro.
-bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
+bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry,
+                   std::vector<std::string>& twinnedMacros)
 {
     kvsdk::LibPartRecord part;
     bool failed = false;
@@ -196,6 +173,19 @@ bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry)
     kvsdk::LibPartRecord macro;
     if (SearchByUnID(entry.collGuid, macro) != 0) {
         PassOverContainer(part, "its coll_guid names no loaded part");
+        return false;
+    }
+    // Two files of one identity (a copy, a hard link) are not told apart by a search:
+    // neither is written, and both stay protected as the collection macro they may be.
+    try {
+        const std::vector<std::string> files = FilesOfOneIdentity(entry.collGuid, macro.index);
+        if (!files.empty()) {
+            twinnedMacros.emplace_back(entry.collGuid);
+            PassOverTwinnedMacro(part, files);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        PassOverContainer(part, "memory is short");
         return false;
     }
     if (CHCompareTexts(entry.collName, -1, macro.fileName, -1, kCHIgnoreCase, 0) != 0) {
@@ -273,16 +263,13 @@ int16_t CCollMacroManager::ScanContainers()
     collMacros.Clear();
     containerCount = 0;
     parentEntries.clear();
+    twinnedMacros.clear();
 
     int32_t count = 0;
     if (host::GetLibPartCount(&count) != 0 || count < 1)
         return 0;
     char templateUnID[kvsdk::kUnIDLen] = {};
-    if (host::LibPartRequest(kvsdk::kOpGetLibPartUnID, kTemplateFileResource,
-                             reinterpret_cast<intptr_t>(templateUnID)) != 0)
-        return 0;
-    templateUnID[sizeof templateUnID - 1] = '\0';
-    if (templateUnID[0] == '\0')
+    if (!GetTemplateUnID(templateUnID))
         return 0;
 
     int32_t last = 0;
@@ -294,7 +281,7 @@ int16_t CCollMacroManager::ScanContainers()
         start = index + 1;
         last = index;
         SCollMacroId entry;
-        if (!ReadContainer(index, templateUnID, entry))
+        if (!ReadContainer(index, templateUnID, entry, twinnedMacros))
             continue;
         if (collMacros.Append(entry))
             ++containerCount;

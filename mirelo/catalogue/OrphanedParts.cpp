@@ -5,42 +5,15 @@
 #include <unordered_map>
 
 #include "catalogue/LibPartRecords.h"
+#include "catalogue/PartRoles.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
-#include "frame/Strings.h"
 #include "kvplatform/Debug.h"
-#include "kvplatform/Texts.h"
 
 using namespace mirelo;
 
 namespace {
-
-bool HasParam(QBHandle list, int32_t count, const char* name)
-{
-    // Never more records than the handle holds, whatever the count says.
-    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
-    const int32_t records = count < held ? count : held;
-    for (int32_t i = 0; i < records; ++i) {
-        const auto& param = reinterpret_cast<const kvsdk::ParamRecord*>(*list)[i];
-        if (CHCompareTexts(param.name, FieldTextLength(param.name), name, -1, kCHIgnoreCase, 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool CarriesCollParams(int32_t index)
-{
-    double a = 0;
-    double b = 0;
-    int32_t count = 0;
-    QBHandle params = nullptr;
-    const bool carries = host::GetLibPartParams(index, &a, &b, &count, &params) == 0 && params != nullptr &&
-                         HasParam(params, count, GetCachedString(kCachedCollGuid)) &&
-                         HasParam(params, count, GetCachedString(kCachedCollName));
-    ReleaseParamList(params);
-    return carries;
-}
 
 bool IsLoaded(const char* unID)
 {

@@ -5,6 +5,7 @@
 
 #include "catalogue/CollMacroManager.h"
 #include "catalogue/LibPartRecords.h"
+#include "catalogue/PartRoles.h"
 #include "command/DlgTypeList.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
@@ -24,46 +25,16 @@ enum class NameCheck { Accepted, InUse, TooLong, PartNeeded };
 // could never be called by its collection macro.
 constexpr size_t kMaxComponentFileName = 31;
 
-constexpr int32_t kTemplateFileResource = 32500;  // the template's FILE resource
-
-// The template itself, or a container subtype (a direct subtype of the template),
-// whether or not the catalogue took it as a component type.
-bool IsTemplateOrContainerSubtype(const kvsdk::LibPartRecord& found)
-{
-    char templateUnID[kvsdk::kUnIDLen] = {};
-    if (host::LibPartRequest(kvsdk::kOpGetLibPartUnID, kTemplateFileResource,
-                             reinterpret_cast<intptr_t>(templateUnID)) != 0)
-        return false;
-    templateUnID[sizeof templateUnID - 1] = '\0';
-    return templateUnID[0] != '\0' && (CHCompareASCII(templateUnID, found.unID, kCHExact) == 0 ||
-                                        CHCompareASCII(templateUnID, found.parentUnID, kCHExact) == 0);
-}
-
-// Library index of the collection macro an entry names, found as its update finds it;
-// 0 when there is none.
-int32_t CollMacroIndex(const SCollMacroId& entry)
-{
-    kvsdk::LibPartRecord macro;
-    BNClear(&macro, sizeof macro);
-    CopyText(macro.unID, entry.collGuid);
-    const bool found = host::SearchLibPart(&macro) == 0;
-    DeleteLocation(macro);
-    return found ? macro.index : 0;
-}
-
-// Whether `found` is a part the add-on itself needs: a component replacing it would
-// orphan a container subtype's components, or take a collection macro and its call
-// template, or the template every container subtype derives from.
+// Whether `found` is a part the add-on itself needs, whichever of its files it is: a
+// component replacing it would take a collection macro and its call template, orphan a
+// container subtype's components, or take the template every container subtype
+// derives from.
 bool IsPartTheAddOnNeeds(const CCollMacroManager* manager, const kvsdk::LibPartRecord& found)
 {
-    if (IsTemplateOrContainerSubtype(found))
+    char templateUnID[kvsdk::kUnIDLen];
+    if (GetTemplateUnID(templateUnID) && IsTemplateOrContainerSubtype(found, templateUnID))
         return true;
-    if (manager == nullptr)
-        return false;
-    for (const SCollMacroId& entry : manager->collMacros)
-        if (entry.subtypeIndex == found.index || CollMacroIndex(entry) == found.index)
-            return true;
-    return false;
+    return manager != nullptr && manager->IsCollMacroIdentity(found.unID);
 }
 
 NameCheck CheckChosenName(const CCollMacroManager* manager, const IO::Location& chosen)

@@ -106,7 +106,9 @@ void CollectDebugLine(const char* text, void* lines)
 
 // A container subtype whose coll_guid names the template, itself, another container
 // subtype, a component or a part derived from one is no entry: the refresh would replace that part's scripts
-// by macro calls. Each is passed over with a debug line, and nothing is written.
+// by macro calls. So is one naming a component whose own container subtype is not
+// loaded, known by the container parameters it carries. Each is passed over with a
+// debug line, and nothing is written.
 TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
 {
     const kvtest::PartSpec macro = Macro("a-Sammlung.qbm");
@@ -123,6 +125,9 @@ TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
     kvtest::PartSpec variant("i-Variante.qbm");
     variant.Parent(part.Id()).TemplateParams(macro.UnIDText(), "a-Sammlung.qbm");
     library_.Add(variant);
+    const kvtest::PartSpec notLoaded = Container("x-Fort.qbm", macro.UnIDText(), "a-Sammlung.qbm");
+    const kvtest::PartSpec stray = Component("k-Fremd.qbm", notLoaded);
+    library_.Add(stray);
     struct Case {
         const char* container;
         std::string guid, name;  // what its coll_guid and coll_name name
@@ -134,6 +139,8 @@ TEST_F(CatalogueTest, AContainerNamingAPartTheAddOnNeverWritesIntoIsPassedOver)
         {"g-AndererTyp", box.UnIDText(), "b-Kiste.qbm", "a container subtype"},
         {"h-Bestandteil", part.UnIDText(), "c-Teil.qbm", "a component"},
         {"j-VarianteTyp", variant.UnIDText(), "i-Variante.qbm", "a part derived from a component"},
+        {"l-FremderTyp", stray.UnIDText(), "k-Fremd.qbm",
+         "a part that carries coll_guid and coll_name, as a component does"},
     };
     for (const Case& c : cases)
         if (std::string(c.container) != "d-Selbst")

@@ -154,7 +154,9 @@ TEST_F(RefreshTest, PartsWithContainerParametersAndNoLoadedParentAreNamedWhileDe
     const int64_t dropped = host_.Services().CallCount(kvsdk::kSlotGetLibPartParams);
     const int64_t parts = host_.Services().CallCount(kvsdk::kSlotGetLibPart);
     Notify(0);
-    EXPECT_EQ(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams) - dropped, 2);  // the two container subtypes
+    // The two container subtypes, and the collection macro each names (does it carry
+    // container parameters?).
+    EXPECT_EQ(host_.Services().CallCount(kvsdk::kSlotGetLibPartParams) - dropped, 4);
     EXPECT_LT(host_.Services().CallCount(kvsdk::kSlotGetLibPart) - parts, 6);
 }
 

@@ -60,11 +60,13 @@ protected:
 
     // A session of the add-on on `library` with the kitchen plan, its script read
     // from its input step by step.
-    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps, int expectedStatus = 0)
+    KorvanResult Run(const FixtureLibrary& library, const std::vector<Step>& steps, int expectedStatus = 0,
+                     const std::vector<std::string>& moreArgs = {})
     {
-        e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
-                                   e2e::kDataDir + "/Kueche.plan", "--script", "-"},
-                                  library.Work());
+        std::vector<std::string> args = {"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
+                                         e2e::kDataDir + "/Kueche.plan", "--script", "-"};
+        args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+        e2e::KorvanProcess korvan(args, library.Work());
         EXPECT_TRUE(korvan.Started());
         size_t pauses = 0;
         for (const Step& step : steps) {
@@ -626,3 +628,84 @@ TEST_F(SessionScenarios, OutputThatIsNoTerminalKeepsTheWholeTranscript)
 }
 
 } // namespace
+
+// The add-on's warning that refuses a save over a part it needs.
+const char kPartNeededWarning[] = "large text: \"Dieses Bibliothekselement ist ein Container Subtype, ein "
+                                  "Sammlungs-Macro oder die Vorlage des Mirelo Add-Ons";
+
+// A second file that carries a collection macro's identity, however its name sorts.
+struct TwinCase {
+    const char* label;
+    const char* twin;  // beside the kitchen macro
+    bool hardLink;     // else a copy
+};
+
+void PrintTo(const TwinCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class MacroTwinScenarios : public SessionScenarios, public testing::WithParamInterface<TwinCase> {};
+
+// Which of the two files is the macro is not the add-on's to guess: it writes neither
+// (a hard link stays one file), passes the type over with a debug line naming both,
+// and refuses a save from another type over either name; the session says so once.
+TEST_P(MacroTwinScenarios, NeitherFileIsWrittenNorReplacedAndTheSessionNamesBoth)
+{
+    const TwinCase& c = GetParam();
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::filesystem::path macro = library.PathOf(kKitchenMacro), twin = library.PathOf(c.twin);
+    std::error_code ec;
+    if (c.hardLink)
+        std::filesystem::create_hard_link(macro, twin, ec);
+    else
+        std::filesystem::copy_file(macro, twin, ec);
+    if (ec)
+        GTEST_SKIP() << "cannot make the second file: " << ec.message();
+    const Snapshot before = library.Files();
+
+    const std::string twinName = std::string(c.twin).substr(0, std::strlen(c.twin) - 4);
+    std::string answers = "answer select Regal-Container\nanswer click Auswählen\n";
+    for (const std::string& name : {std::string("Kuechen/Unterschrank-Sammlung"), twinName})
+        answers += "answer name " + name + "\nanswer button Ja\nanswer button 1\n";
+    const KorvanResult session = Run(library, {{answers + "answer cancel\nmenu\n", nullptr}}, 0, {"--debug"});
+
+    EXPECT_EQ(e2e::ChangedFiles(before, library.Files()), std::set<std::string>{kShelfMacro});
+    if (c.hardLink) {
+        EXPECT_TRUE(std::filesystem::equivalent(macro, twin));
+    }
+    EXPECT_EQ(Count(session.output, kPartNeededWarning), 2u) << session.output;
+    const size_t at = session.output.find("[debug] Mirelo: container subtype \"Unterschrank-Container\"");
+    ASSERT_NE(at, std::string::npos) << session.output;
+    const std::string line = session.output.substr(at, session.output.find('\n', at) - at);
+    EXPECT_NE(line.find("passed over: its coll_guid names 2 files, "), std::string::npos) << line;
+    EXPECT_NE(line.find("Kuechen/Unterschrank-Sammlung.qbm\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(c.twin) + "\""), std::string::npos) << line;
+    EXPECT_EQ(Count(session.errors, "the same identity as"), 1u) << session.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, MacroTwinScenarios,
+                         testing::Values(TwinCase{"ACopySortingBefore", "Kuechen/Sammlung-Kopie.qbm", false},
+                                         TwinCase{"ACopySortingAfter", "Kuechen/Zweitschrift.qbm", false},
+                                         TwinCase{"AHardLinkSortingAfter", "Kuechen/Zweitschrift.qbm", true}),
+                         [](const testing::TestParamInfo<TwinCase>& param) { return std::string(param.param.label); });
+
+// A session on a folder that holds a component but not its own container subtype: a
+// type whose coll_guid names that component is no component type, and the component
+// keeps its scripts.
+TEST_F(SessionScenarios, AComponentWhoseOwnTypeIsNotLoadedIsNeverWrittenAsAMacro)
+{
+    FixtureLibrary library("fremder-typ");
+    ASSERT_EQ(library.BuildFault(), "");
+    std::filesystem::remove(library.PathOf("Kuechen/Unterschrank-Container.qbm"));
+    const Snapshot before = library.Files();
+    const KorvanResult session = Run(library, {{"answer button 1\nmenu\n", nullptr}}, 0, {"--debug"});
+    EXPECT_EQ(library.Files(), before);
+    EXPECT_NE(session.output.find("passed over: its coll_guid names a part that carries coll_guid and coll_name, "
+                                  "as a component does, \"Spülenschrank.qbm\""),
+              std::string::npos)
+        << session.output;
+    EXPECT_NE(session.output.find("Es befinden sich keine passenden Container Subtypes"), std::string::npos)
+        << session.output;
+}

@@ -63,6 +63,7 @@ protected:
         ASSERT_NE(templateIndex, 0) << error;
         PartSpec regal = PartSpec("Container/Regal-Container.qbm").Parent(TemplateUnID());
         regalUnID = regal.UnIDText();
+        regalId = regal.Id();
         library.Add(regal);
         library.Add(PartSpec("Lampe.qbm"));
         library.Add(PartSpec("Container/Schrank-Container.qbm").Parent(TemplateUnID()));
@@ -80,6 +81,7 @@ protected:
     HostCalls calls{host};
     int32_t templateIndex = 0;
     std::string regalUnID;
+    kvhost::UnID regalId;
 };
 
 TEST_F(SearchTest, BySubtypeReportsEachDirectSubtypeOnceInAscendingIndexAndNeverTheParent)
@@ -160,6 +162,36 @@ TEST_F(SearchTest, ByUniqueIDFillsTheWholeRecord)
     EXPECT_NE(calls.Search(&garbage), 0);
     kvsdk::LibPartRecord empty{};
     EXPECT_NE(calls.Search(&empty), 0);
+}
+
+// A copy of a file carries its identity too: a search by it from past the first file
+// finds the next, so that no caller has to take the first by sort order for the only
+// one; the load notes the second file.
+TEST_F(SearchTest, ByUniqueIDGoesOnFromTheRecordsIndexToEachFileThatCarriesIt)
+{
+    TestLibrary third;
+    third.Add(PartSpec("Regal-Kopie.qbm").Identity(regalId).Parent(TemplateUnID()));
+    std::vector<std::string> notes;
+    ASSERT_TRUE(host.LoadLibraryFolders({third.Folder()}, &notes).empty());
+    const int32_t regal = IndexOf("Regal-Container.qbm"), copy = IndexOf("Regal-Kopie.qbm");
+    ASSERT_LT(regal, copy);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].find(third.PathOf("Regal-Kopie.qbm") + ": carries the same identity as " +
+                            library.PathOf("Container/Regal-Container.qbm")),
+              0u)
+        << notes[0];
+
+    struct Case {
+        int32_t start, found;
+    };
+    for (const Case c : {Case{0, regal}, Case{regal, regal}, Case{regal + 1, copy}, Case{copy, copy},
+                         Case{copy + 1, 0}}) {
+        SCOPED_TRACE(c.start);
+        kvsdk::LibPartRecord rec = RecordWithUnID(regalUnID);
+        rec.index = c.start;
+        EXPECT_EQ(calls.Search(&rec) == 0 ? rec.index : 0, c.found);
+        DropLocation(&rec);
+    }
 }
 
 TEST_F(SearchTest, GetLibPartReportsTheEmbeddedTemplateWithoutLocationAndRefusesIndicesOutOfRange)

@@ -74,9 +74,13 @@ int32_t LibraryIndexes::FirstByFileName(const std::string& cp1252Name) const
     return First(byFileName_, FoldCase(cp1252Name));
 }
 
-int32_t LibraryIndexes::FirstByUnID(const UnID& id) const
+int32_t LibraryIndexes::FirstByUnID(const UnID& id, int32_t start) const
 {
-    return First(byUnID_, id);
+    auto found = byUnID_.find(id);
+    if (found == byUnID_.end())
+        return 0;
+    auto at = std::lower_bound(found->second.begin(), found->second.end(), start);
+    return at == found->second.end() ? 0 : *at;
 }
 
 const std::vector<int32_t>* LibraryIndexes::Children(const UnID& parent) const

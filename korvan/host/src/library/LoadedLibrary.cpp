@@ -196,6 +196,22 @@ void LoadedLibrary::NoteCaseTwins(const std::vector<int32_t>& loaded, std::vecto
     }
 }
 
+void LoadedLibrary::NoteIdentityTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const
+{
+    if (notes == nullptr)
+        return;
+    for (int32_t index : loaded) {
+        const LibraryPart& part = slots_[index - 1].part;
+        const int32_t first = indexes_.FirstByUnID(part.Identity());
+        if (first == 0 || first == index)
+            continue;
+        notes->push_back(Shown(part) + ": carries the same identity as " + Shown(slots_[first - 1].part) +
+                         " (a copy or a hard link of it?): a look-up by that identity cannot tell the two apart, "
+                         "and an add-on that finds its parts so leaves them alone; remove one of them or give it "
+                         "an identity of its own");
+    }
+}
+
 void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
                                 std::vector<std::string>* notes)
 {
@@ -217,6 +233,7 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
     for (const std::string& folder : added)
         LoadFolder(folder, &parts, &loaded, problems, notes);
     NoteCaseTwins(loaded, notes);
+    NoteIdentityTwins(loaded, notes);
 }
 
 void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::string>* notes)
@@ -233,6 +250,7 @@ void LoadedLibrary::Reload(std::vector<std::string>* problems, std::vector<std::
             Empty(slot.part.index);
     }
     NoteCaseTwins(loaded, notes);
+    NoteIdentityTwins(loaded, notes);
 }
 
 } // namespace kvhost

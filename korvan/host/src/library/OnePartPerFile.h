@@ -23,8 +23,10 @@ public:
     // library, or a second library folder's path to it, because the file loads under
     // its own path, where the scan finds it (the path a write through the link lands
     // at); a further link to a file that only links reach, because it loads under the
-    // first of them. A file in a folder whose name the library cannot hold is refused,
-    // the folder named once in `problems` and in `unread`: its components are missed.
+    // first of them. A hard link is a name of its own, not a link: it loads as a part,
+    // one that carries the identity of the other name's part (LoadedLibrary notes the
+    // two). A file in a folder whose name the library cannot hold is refused, the
+    // folder named once in `problems` and in `unread`: its components are missed.
     bool Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
                 std::vector<UnreadPath>* unread);
 

@@ -12,7 +12,8 @@ namespace {
 
 // The part a search record asks for, or 0. The key that is set decides, in this order:
 // the parent unique ID (the next part from the record's index on whose parent it is),
-// the unique ID, the file name (letter case ignored).
+// the unique ID (the next part from the record's index on that carries it, since a copy
+// of a file carries its identity too), the file name (letter case ignored).
 int32_t FindForRecord(const LoadedLibrary& library, const LibPartRecord& record)
 {
     std::string parentText = FieldText(record.parentUnID);
@@ -31,7 +32,7 @@ int32_t FindForRecord(const LoadedLibrary& library, const LibPartRecord& record)
     }
     if (!unIDText.empty()) {
         UnID id;
-        return ParseUnIDText(unIDText, &id) ? library.FindByUnID(id) : 0;
+        return ParseUnIDText(unIDText, &id) ? library.FindByUnID(id, std::max(record.index, 1)) : 0;
     }
     std::string fileName = FieldText(record.fileName);
     return fileName.empty() ? 0 : library.FindByFileName(fileName);

@@ -24,8 +24,8 @@ public:
 
     // The lowest index of a part with that file name (any letter case), or 0.
     int32_t FirstByFileName(const std::string& cp1252Name) const;
-    // The lowest index of a part with that unique ID, or 0.
-    int32_t FirstByUnID(const UnID& id) const;
+    // The lowest index from `start` on of a part with that unique ID, or 0.
+    int32_t FirstByUnID(const UnID& id, int32_t start = 1) const;
     // The indices of the parts whose parent is `parent`, ascending; null when none.
     const std::vector<int32_t>* Children(const UnID& parent) const;
 

@@ -32,7 +32,9 @@ public:
     const LibraryPart* Get(int32_t index) const;
 
     int32_t FindByFileName(const std::string& cp1252Name) const { return indexes_.FirstByFileName(cp1252Name); }
-    int32_t FindByUnID(const UnID& id) const { return indexes_.FirstByUnID(id); }
+    // The first part at `start` or later that carries `id`: two files can carry one
+    // identity (a copy, a hard link), and a search from past the first finds the next.
+    int32_t FindByUnID(const UnID& id, int32_t start = 1) const { return indexes_.FirstByUnID(id, start); }
     // The first part at `start` or later whose parent is `parent`; never the part
     // `parent` itself. 0 when there is none.
     int32_t FindNextChild(const UnID& parent, int32_t start) const;
@@ -53,9 +55,10 @@ public:
     // (the load goes through no folder link); the rest loads. Each real file loads
     // once, under its own path (OnePartPerFile.h); a folder given again, by any path,
     // loads once. `notes` gets a line for each file or folder passed over so, for each
-    // link to a folder of the library (its parts load there), and for each loaded part
+    // link to a folder of the library (its parts load there), for each loaded part
     // whose name differs only in letter case from that of another part, which a search
-    // by name finds first.
+    // by name finds first, and for each loaded part that carries the identity of a
+    // part before it.
     void LoadFolders(const std::vector<std::string>& folders, std::vector<std::string>* problems,
                      std::vector<std::string>* notes = nullptr);
     // Reads every library folder again: known files keep their indices, new ones are
@@ -90,6 +93,7 @@ private:
     void JudgeFolderLink(const std::string& link, const OnePartPerFile& parts, std::vector<std::string>* problems,
                          std::vector<std::string>* notes);
     void NoteCaseTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
+    void NoteIdentityTwins(const std::vector<int32_t>& loaded, std::vector<std::string>* notes) const;
     void TellLoadProgress(size_t readNow, size_t foundNow);
 
     std::vector<Slot> slots_;
