@@ -122,7 +122,10 @@ public:
 
     // ---- the save command: command/SaveComponent.cpp, command/SaveSelection.cpp ----
     void SaveComponent(IO::Location location, int32_t index);
-    bool SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
+    // kNotStored: the host wrote no file for the component (a write it refuses, a
+    // file it cannot write), as it stores no script of a macro it cannot overwrite.
+    enum SaveResult : int { kSaved, kNotStored, kSaveFailed };
+    SaveResult SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
 
     TClassVektor<SCollMacroId, StdAllokator> collMacros;
     int32_t containerCount;

@@ -83,9 +83,14 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
         return;
     }
     char componentName[32] = {};
-    if (!SaveSelectionAsComponent(&location, index, componentName)) {
+    const SaveResult saved = SaveSelectionAsComponent(&location, index, componentName);
+    if (saved != kSaved) {
         writingSections = false;
-        ShowInternalError();
+        // A component the host did not store is refused as the macro's scripts are.
+        if (saved == kNotStored)
+            ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
+        else
+            ShowInternalError();
         return;
     }
     const int result = UpdateCollMacro(index);

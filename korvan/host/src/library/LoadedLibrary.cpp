@@ -1,8 +1,10 @@
 #include "kvhost/library/LoadedLibrary.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 
+#include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/library/WritePlace.h"
@@ -117,8 +119,14 @@ void LoadedLibrary::Empty(int32_t index)
 void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
                                std::vector<std::string>* problems)
 {
-    std::vector<std::string> paths;
-    FindPartFiles(folder, &paths, problems, &unread_);
+    std::vector<std::string> paths, leftovers;
+    FindPartFiles(folder, &paths, problems, &unread_, removesLeftovers_ ? &leftovers : nullptr);
+    // What a write that never reached its rename left behind; the part beside it is
+    // the old one, whole.
+    for (const std::string& leftover : leftovers) {
+        std::error_code ec;
+        std::filesystem::remove(IO::PathFromUtf8(leftover), ec);
+    }
     TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
         TellLoadProgress(1, 0);

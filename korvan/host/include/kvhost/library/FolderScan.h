@@ -17,9 +17,11 @@ std::string FolderFault(const std::string& folder);
 // with a message (and `folder` in `unread`), when `folder` itself is not a readable
 // folder. Links to folders are not followed. A .qbm link whose target is not there
 // is named in `problems` and `unread` too.
-// Temporary files that an interrupted write left beside a part file are removed on
-// the way.
+// Temporary files that an interrupted write left beside a part file are listed in
+// `leftovers` when it is given; removing them is the caller's, since only a session
+// that may write the folder may.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
-                   std::vector<std::string>* problems, std::vector<std::string>* unread = nullptr);
+                   std::vector<std::string>* problems, std::vector<std::string>* unread = nullptr,
+                   std::vector<std::string>* leftovers = nullptr);
 
 } // namespace kvhost

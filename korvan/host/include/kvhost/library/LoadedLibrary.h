@@ -60,6 +60,11 @@ public:
     // built-in parts stay as they are. Messages and notes as for LoadFolders.
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
+    // Whether LoadFolders and Reload remove the temporary files that an interrupted
+    // write left beside a part file (they do unless told otherwise). A session that
+    // writes nothing removes nothing either: the writer of such a file may still run
+    // where this host cannot see it, on another machine or in another process namespace.
+    void SetRemovesLeftovers(bool removes) { removesLeftovers_ = removes; }
     // The folders and part files that the last load or reload could not read (files
     // refused for what they hold are not counted): while there are any, the library was
     // not read whole.
@@ -90,6 +95,7 @@ private:
     std::vector<std::string> unread_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
     LoadProgress loadProgress_;
+    bool removesLeftovers_ = true;
     size_t loadRead_ = 0, loadFound_ = 0;  // of the load going on, for loadProgress_
 };
 
