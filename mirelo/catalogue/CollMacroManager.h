@@ -122,8 +122,8 @@ public:
 
     // ---- the save command: command/SaveComponent.cpp, command/SaveSelection.cpp ----
     void SaveComponent(IO::Location location, int32_t index);
-    // kNotStored: the host wrote no file for the component (a write it refuses, a
-    // file it cannot write), as it stores no script of a macro it cannot overwrite.
+    // kNotStored: the host's save of the selection wrote no file (a write it refuses,
+    // a file it cannot write), which is told as a macro that cannot be overwritten is.
     enum SaveResult : int { kSaved, kNotStored, kSaveFailed };
     SaveResult SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
 

@@ -108,8 +108,9 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
         const int32_t stored = host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
                                                  reinterpret_cast<intptr_t>(&options));
         saveInProgress = false;
-        // A save the host did not store leaves at most the old part at the location,
-        // which must not be taken for the selection.
+        // A save the host did not store (a session that writes nothing, a file it
+        // cannot write) leaves at most the old part at the location, which must not be
+        // taken for the selection.
         if (stored == kvsdk::kErrWriteFailed)
             return kNotStored;
 
@@ -196,9 +197,8 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
             return kSaveFailed;
 
         CopyText(nameBuffer, 32, record.fileName);
-        const int32_t finished = host::FinishLibPart(&record);
-        if (finished != 0)
-            return finished == kvsdk::kErrWriteFailed ? kNotStored : kSaveFailed;
+        if (host::FinishLibPart(&record) != 0)
+            return kSaveFailed;
         libraryModified = true;
         return kSaved;  // savedLocation deletes whatever location FinishLibPart left
     } catch (...) {
