@@ -18,12 +18,6 @@ struct MessageText {
     explicit MessageText(int16_t index) { FetchString(text, kListMessages, index); }
 };
 
-void ShowInternalError()
-{
-    ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped, kMsgOK,
-              kNoString, kNoString);
-}
-
 // "Das neue eigene Objekt \"<name>\" wird ... verfügbar sein."
 void ShowComponentSaved(const char* componentName)
 {
