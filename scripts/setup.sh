@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib clang llvm libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev tmux valgrind g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32
-          wine wine32:i386)
+          wine wine32:i386 acl)
 
 missing=()
 for p in "${packages[@]}"; do
