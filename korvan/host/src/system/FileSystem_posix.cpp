@@ -1,5 +1,6 @@
 // Whole-file reads and crash-safe writes on a POSIX system: a write goes to a temporary
-// file beside the target, flushed to disk and renamed into place, then the folder
+// file beside the target, given the target's owner, group, extended attributes (its ACL
+// among them) and permissions, flushed to disk and renamed into place, then the folder
 // flushed.
 #include <fcntl.h>
 #include <sys/stat.h>
