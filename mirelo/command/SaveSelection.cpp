@@ -86,7 +86,8 @@ void EmptyText(ParamRecord& record)
 
 } // namespace
 
-CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer)
+CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index,
+                                                                       char* nameBuffer)
 {
     // A catalogue index from a popup without entries must not reach past the catalogue,
     // nor choose an entry the last refresh could not complete: its collection macro
