@@ -129,7 +129,10 @@ public:
 
     // ---- the save command: command/SaveComponent.cpp, command/SaveSelection.cpp ----
     void SaveComponent(IO::Location location, int32_t index);
-    bool SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
+    // kNotStored: the host's save of the selection wrote no file (a write it refuses,
+    // a file it cannot write), which is told as a macro that cannot be overwritten is.
+    enum SaveResult : int { kSaved, kNotStored, kSaveFailed };
+    SaveResult SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer);
 
     TClassVektor<SCollMacroId, StdAllokator> collMacros;
     int32_t containerCount;

@@ -2,6 +2,7 @@
 
 #include "catalogue/CollMacroManager.h"
 #include "frame/AddOnState.h"
+#include "frame/HostBoundary.h"
 #include "frame/HostServices.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/HostCallTable.h"
@@ -21,7 +22,7 @@ int32_t NotificationHandler(int32_t code, int32_t param)
         host::LibraryRequest(kvsdk::kOpLibPartsChanged, 0, 0);
     if (gManager != nullptr) {
         CActiveAddOnResources active;
-        gManager->Refresh(param);
+        RunInsideTheAddOn([param] { gManager->Refresh(param); });  // the refresh still ends below
     }
     if (wholeLibrary) {
         const bool modified = gManager != nullptr && !nested && gManager->TakeLibraryModified();

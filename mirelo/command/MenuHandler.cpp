@@ -6,39 +6,49 @@
 #include "command/DlgTypeList.h"
 #include "command/Selection.h"
 #include "frame/AddOnState.h"
+#include "frame/HostBoundary.h"
 #include "frame/Strings.h"
 #include "kvplatform/DG.h"
 
 namespace mirelo {
 
-int32_t MenuHandler(const kvsdk::MenuParams* params)
+namespace {
+
+void RunSaveCommand()
 {
-    if (params == nullptr || params->menuListId != kListMenuText || gManager == nullptr)
-        return 0;
     CActiveAddOnResources addOnResources;
 
     if (gManager->GetContainerCount() == 0) {
         ShowAlert(kDGAlertNote, kListMessages, kMsgComment, kMsgNoContainers, kNoString, kMsgOK,
                   kNoString, kNoString);
-        return 0;
+        return;
     }
     if (!HasSelection()) {
         ShowAlert(kDGAlertNote, kListMessages, kMsgComment, kMsgSelectFirst, kNoString, kMsgOK,
                   kNoString, kNoString);
-        return 0;
+        return;
     }
 
     CDlgTypeList dialog(gManager);
     if (dialog.RunModal() != CDlgTypeList::kSelectButton)
-        return 0;
+        return;
     const int32_t index = dialog.GetSelectedIndex();
 
     char defaultName[32] = {};
     FetchString(defaultName, kListMessages, kMsgUnnamedComponent);
     if (!dialog.AskComponentLocation(defaultName))
-        return 0;
+        return;
 
     gManager->SaveComponent(dialog.GetLocation(), index);
+}
+
+} // namespace
+
+int32_t MenuHandler(const kvsdk::MenuParams* params)
+{
+    if (params == nullptr || params->menuListId != kListMenuText || gManager == nullptr)
+        return 0;
+    RunInsideTheAddOn(&RunSaveCommand);
     return 0;
 }
 

@@ -18,12 +18,6 @@ struct MessageText {
     explicit MessageText(int16_t index) { FetchString(text, kListMessages, index); }
 };
 
-void ShowInternalError()
-{
-    ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped, kMsgOK,
-              kNoString, kNoString);
-}
-
 // "Das neue eigene Objekt \"<name>\" wird ... verfügbar sein."
 void ShowComponentSaved(const char* componentName)
 {
@@ -83,9 +77,14 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
         return;
     }
     char componentName[32] = {};
-    if (!SaveSelectionAsComponent(&location, index, componentName)) {
+    const SaveResult saved = SaveSelectionAsComponent(&location, index, componentName);
+    if (saved != kSaved) {
         writingSections = false;
-        ShowInternalError();
+        // A component the host did not store is refused as the macro's scripts are.
+        if (saved == kNotStored)
+            ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
+        else
+            ShowInternalError();
         return;
     }
     const int result = UpdateCollMacro(index);

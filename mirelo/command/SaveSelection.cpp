@@ -10,6 +10,7 @@
 #include "frame/HostServices.h"
 #include "frame/Strings.h"
 #include "korvan/sdk/FourCC.h"
+#include "korvan/sdk/ResultCodes.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Memory.h"
 #include "kvplatform/Texts.h"
@@ -85,13 +86,14 @@ void EmptyText(ParamRecord& record)
 
 } // namespace
 
-bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index, char* nameBuffer)
+CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index,
+                                                                       char* nameBuffer)
 {
     // A catalogue index from a popup without entries must not reach past the catalogue,
     // nor choose an entry the last refresh could not complete: its collection macro
     // would be written without the members it missed.
     if (index < 0 || index >= containerCount || !collMacros[uint32_t(index)].valid)
-        return false;
+        return kSaveFailed;
     try {
         kvsdk::SaveRequest request;
         BNClear(&request, sizeof request);
@@ -104,25 +106,30 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
 
         writingSections = true;
         saveInProgress = true;
-        host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
-                          reinterpret_cast<intptr_t>(&options));
+        const int32_t stored = host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
+                                                 reinterpret_cast<intptr_t>(&options));
         saveInProgress = false;
+        // A save the host did not store (a session that writes nothing, a file it
+        // cannot write) leaves at most the old part at the location, which must not be
+        // taken for the selection.
+        if (stored == kvsdk::kErrWriteFailed)
+            return kNotStored;
 
         const std::string fileName = FileNameOf(*location);
         LibPartRecord record;
         BNClear(&record, sizeof record);
         // A name cut to fit would find some other part.
         if (!FitsText(record.fileName, fileName.c_str()))
-            return false;
+            return kSaveFailed;
         CopyText(record.fileName, fileName.c_str());
         if (host::SearchLibPart(&record) != 0)
-            return false;
+            return kSaveFailed;
         const CRecordLocation savedLocation(record);
 
         CHandleHolder script2D, script3D;
         if (!ReadScript(record.index, kvsdk::kSect2DScript, script2D) ||
             !ReadScript(record.index, kvsdk::kSect3DScript, script3D))
-            return false;
+            return kSaveFailed;
 
         const SCollMacroId& container = collMacros[uint32_t(index)];
         CopyText(record.parentUnID, container.subtypeUnID);
@@ -143,7 +150,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             int32_t count = 0;
             OwnedParamList saved;
             if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) != 0)
-                return false;
+                return kSaveFailed;
             if (saved.handle) {
                 const int32_t n = RecordCount(saved.handle, count);
                 for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
@@ -162,7 +169,7 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             OwnedParamList params;
             if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
                                        &params.handle) != 0 || params.handle == nullptr)
-                return false;
+                return kSaveFailed;
             const int32_t n = RecordCount(params.handle, count);
             for (int32_t i = 0; i < n; ++i) {
                 ParamRecord& param = Records(params.handle)[i];
@@ -178,25 +185,25 @@ bool CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t
             host::BuildParamSection(&record, params.handle, a, b, &section);
             const CHandleHolder built(section);
             if (!built)
-                return false;
+                return kSaveFailed;
             SectionHeader header = Header(kvsdk::kSectParameters);
             if (host::AddLibPartSection(&header, built.Get()) != 0)
-                return false;
+                return kSaveFailed;
         }
 
         SectionHeader header2D = Header(kvsdk::kSect2DScript);
         SectionHeader header3D = Header(kvsdk::kSect3DScript);
         if (host::AddLibPartSection(&header2D, script2D.Get()) != 0 ||
             host::AddLibPartSection(&header3D, script3D.Get()) != 0)
-            return false;
+            return kSaveFailed;
 
         CopyText(nameBuffer, 32, record.fileName);
         if (host::FinishLibPart(&record) != 0)
-            return false;
+            return kSaveFailed;
         libraryModified = true;
-        return true;  // savedLocation deletes whatever location FinishLibPart left
+        return kSaved;  // savedLocation deletes whatever location FinishLibPart left
     } catch (...) {
         saveInProgress = false;
-        return false;
+        return kSaveFailed;
     }
 }

@@ -95,4 +95,10 @@ void ShowAlert(int16_t kind, int16_t listId, int16_t title, int16_t largeText, i
     DGAlert(kind, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
 }
 
+void ShowInternalError()
+{
+    ShowAlert(kDGAlertError, kListMessages, kMsgError, kMsgInternalError, kMsgAddOnStopped, kMsgOK, kNoString,
+              kNoString);
+}
+
 } // namespace mirelo

@@ -84,4 +84,7 @@ const char* GetCachedString(int slot);
 void ShowAlert(int16_t kind, int16_t listId, int16_t title, int16_t largeText, int16_t smallText,
                int16_t button1, int16_t button2, int16_t button3);
 
+// "Interner Add-On Fehler!" / "Mirelo Add-On beendet.": the add-on's own failure.
+void ShowInternalError();
+
 } // namespace mirelo

@@ -427,6 +427,43 @@ TEST_F(SessionScenarios, AReadOnlyMacroIsLeftAloneUntilItIsWritableAgainAndTheLi
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
 
+// A session that cannot hold its lock writes nothing at all: the temporary file of a
+// writer that looks gone from here (on another machine, in another process namespace)
+// stays, and a save, of a new component or over an old one, is refused as any write
+// is, with the warning that the macro cannot be written, not as an internal error.
+TEST_F(SessionScenarios, ASessionThatCannotHoldItsLockDeletesNothingAndSaysItsSaveWasRefused)
+{
+    for (const char* answers : {"Neu/Eckschrank", "Kuechen/Spülenschrank\nanswer button Ja"}) {
+        SCOPED_TRACE(answers);
+        FixtureLibrary library("zwei-typen");
+        ASSERT_EQ(library.BuildFault(), "");
+        const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
+        ASSERT_TRUE(std::filesystem::create_directory(lock));  // no lock can be held
+        const std::string leftover = std::string(kShelfMacro) + ".tmp-999999999-1";
+        std::ofstream(library.PathOf(leftover)) << "half a part";
+        const Snapshot before = library.Files();
+
+        e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
+                                   e2e::kDataDir + "/Kueche.plan", "--script", "-"},
+                                  library.Work());
+        ASSERT_TRUE(korvan.Started());
+        korvan.Send(SaveCabinet(answers) + "\nanswer button 1\nmenu\n");
+        EXPECT_EQ(korvan.Finish(), 3) << korvan.Errors();  // the start-up refresh's warnings go unanswered
+        const std::string output = korvan.Output();
+        EXPECT_NE(korvan.Errors().find("this session writes nothing"), std::string::npos) << korvan.Errors();
+
+        EXPECT_TRUE(std::filesystem::exists(library.PathOf(leftover))) << "the temporary file was removed";
+        EXPECT_TRUE(library.Files() == before) << "the session wrote or removed a file";
+        EXPECT_NE(output.find("'SAVE' wrote nothing"), std::string::npos) << output;
+        EXPECT_NE(output.find("large text: \"Das Add-On kann dieses Macro nicht überschreiben:\\r\\n"
+                              "\\\"Unterschrank-Sammlung.qbm\\\"\""),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Interner Add-On Fehler!"), std::string::npos) << output;
+        std::filesystem::remove(lock);
+    }
+}
+
 TEST_F(SessionScenarios, ALibraryWithoutContainerTypesIsLeftAsItIsAndTheCommandSaysWhy)
 {
     FixtureLibrary library("ohne-typen");

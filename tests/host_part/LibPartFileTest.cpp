@@ -186,6 +186,26 @@ TEST(ParamSection, EveryKindRoundTripsAndTextsArePadded)
     EXPECT_EQ(content.size(), listHeader + valuesBegin + 35 + 128);
 }
 
+// The host's parameter records, which carry a container type's parameters into a saved
+// component, hold a description of 255 characters: a longer one is refused, never cut.
+TEST(ParamSection, ADescriptionLongerThanTheRecordsHoldIsRefused)
+{
+    for (const size_t length : {size_t(255), size_t(256)}) {
+        SCOPED_TRACE(length);
+        ParamSection params;
+        PartParam& p = params.params.emplace_back();
+        p.name = "A";
+        p.description = std::string(length, 'x');
+        ParamSection back;
+        std::string error;
+        EXPECT_EQ(DecodeParamSection(EncodeParamSection(params), &back, &error), length == 255) << error;
+        if (length > 255) {
+            EXPECT_NE(error.find("parameter 1 'A': its description is longer than 255 characters"), std::string::npos)
+                << error;
+        }
+    }
+}
+
 TEST(ParamSection, NoParametersMakesTheBareLayout)
 {
     const Bytes content = EncodeParamSection(ParamSection{});

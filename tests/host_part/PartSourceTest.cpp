@@ -205,7 +205,7 @@ TEST(PartSource, UnusualContentFallsBackToHexAndStillRoundTrips)
 TEST(PartSource, FaultsNameTheFileAndLine)
 {
     struct Case {
-        const char* source;
+        std::string source;
         const char* message;
     };
     const Case cases[] = {
@@ -224,6 +224,9 @@ TEST(PartSource, FaultsNameTheFileAndLine)
         {"part A\nparam B length 1 type=0x0000000D\n", "type=0x0000000D is not a length"},
         {"part A\nparam B length 1 \"x\" colour=1\n", "test.part:2: unknown attribute colour="},
         {"part A\nparam Ein_Parametername_der_zu_lang_ist 1\n", "is longer than 31 characters"},
+        // the host's parameter records, which carry it into a saved component, hold 255
+        {"part A\nparam B length 1 \"" + std::string(256, 'x') + "\"\n",
+         "test.part:2: the description of 'B' is longer than 255 characters"},
         {"part A\nparam B text \"offen\n", "test.part:2: the quoted text has no closing '\"'"},
         {"part A\nparam B text \"\\q\"\n", "unknown escape \\q"},
         {"part A\nparam B text \"\xE2\x98\x83\"\n", "test.part:2: the text holds characters that Windows-1252 cannot hold"},

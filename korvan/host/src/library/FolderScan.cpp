@@ -43,7 +43,7 @@ std::string FolderFault(const std::string& folder)
 
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems, std::vector<UnreadPath>* unread,
-                   std::vector<std::string>* folderLinks)
+                   std::vector<std::string>* folderLinks, std::vector<std::string>* leftovers)
 {
     std::vector<UnreadPath> unreadHere;
     if (unread == nullptr)
@@ -58,7 +58,6 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         return false;
     }
     std::vector<std::pair<std::string, std::string>> found;  // relative path, path
-    std::vector<fs::path> leftovers;
     // Each folder is read on its own, so that one that cannot be read is reported and
     // its neighbours are still read. Links to folders are not followed: a link back up
     // would never end, and one to another place would load parts of a folder that no
@@ -102,18 +101,13 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
             }
             if (!entry.is_regular_file(ec))
                 continue;
-            if (IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
-                leftovers.push_back(entry.path());
+            if (leftovers != nullptr && IsLeftoverTemporary(IO::Utf8FromPath(entry.path())))
+                leftovers->push_back(IO::Utf8FromPath(entry.path()));
             if (FoldCase(IO::Utf8FromPath(entry.path().extension())) != ".qbm")
                 continue;
             found.emplace_back(IO::Utf8FromPath(entry.path().lexically_relative(root)), IO::Utf8FromPath(entry.path()));
         }
     }
-    // What a write that never reached its rename left behind; the part beside it is
-    // the old one, whole.
-    std::error_code ec;
-    for (const fs::path& leftover : leftovers)
-        fs::remove(leftover, ec);
     std::sort(found.begin(), found.end());  // std::string compares bytes
     for (auto& [relative, path] : found)
         paths->push_back(std::move(path));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/library/WritePlace.h"
@@ -120,15 +121,22 @@ void LoadedLibrary::Empty(int32_t index)
 void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts, std::vector<int32_t>* loaded,
                                std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
-    std::vector<std::string> paths, folderLinks;
+    std::vector<std::string> paths, folderLinks, leftovers;
     // A library folder without a single part file is most likely a share that is not
     // mounted: a refresh would take every call of its components out of the macros.
-    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks) && paths.empty()) {
+    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks, removesLeftovers_ ? &leftovers : nullptr) &&
+        paths.empty()) {
         problems->push_back(PrintableName(folder) + ": the library folder holds no part file");
         unread_.push_back({folder, "holds no part file"});
     }
     for (const std::string& link : folderLinks)
         JudgeFolderLink(link, *parts, problems, notes);
+    // What a write that never reached its rename left behind; the part beside it is
+    // the old one, whole.
+    for (const std::string& leftover : leftovers) {
+        std::error_code ec;
+        std::filesystem::remove(IO::PathFromUtf8(leftover), ec);
+    }
     TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
         TellLoadProgress(1, 0);

@@ -35,6 +35,8 @@ QBHandle HandleOf(const std::vector<uint8_t>& bytes)
     return h;
 }
 
+static_assert(sizeof(ParamRecord::description) == kMaxParamDescription + 1);
+
 // Fills `rec`; false when a value handle cannot be had.
 bool ToRecord(const PartParam& p, ParamRecord* rec)
 {

@@ -101,6 +101,10 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
             *error = "the description texts end before the description of " + named;
             return false;
         }
+        if (p.description.size() > kMaxParamDescription) {
+            *error = named + ": its description is longer than " + to_string(kMaxParamDescription) + " characters";
+            return false;
+        }
         read.params.push_back(std::move(p));
     }
     *params = std::move(read);

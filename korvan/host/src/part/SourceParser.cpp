@@ -389,6 +389,11 @@ private:
                 *fault = "a description cannot hold a zero byte";
                 return false;
             }
+            if (d->text.size() > kMaxParamDescription) {
+                *fault = "the description of '" + p.name + "' is longer than " +
+                         std::to_string(kMaxParamDescription) + " characters";
+                return false;
+            }
             p.description = d->text;
             ++used;
         }

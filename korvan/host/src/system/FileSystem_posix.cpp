@@ -1,11 +1,17 @@
 // Whole-file reads and crash-safe writes on a POSIX system: a write goes to a temporary
-// file beside the target, flushed to disk and renamed into place, then the folder
+// file beside the target, given the target's owner, group, extended attributes (its ACL
+// among them) and permissions, flushed to disk and renamed into place, then the folder
 // flushed.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
@@ -53,14 +59,65 @@ int CreateTemporary(const std::string& path, std::string* tempPath)
     return -1;
 }
 
-// A rewritten file keeps its owner and group where the system allows it (a root
-// session must not hand a user's part to root), then its permissions: a change of
-// owner may clear the set-ID bits.
-void KeepOwnerAndPermissions(int fd, const struct stat& old)
+// The extended attributes of `path` that this process may read, by name; on Linux its
+// ACL is one of them (system.posix_acl_access). False when one cannot be read.
+bool ReadExtendedAttributes(const std::string& path, std::vector<std::pair<std::string, std::string>>* attributes)
+{
+    const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;  // a file system without them: there is nothing to keep
+    std::string names(size_t(size), '\0');
+    const ssize_t listed = ::listxattr(path.c_str(), names.data(), names.size());
+    if (listed < 0)
+        return false;
+    names.resize(size_t(listed));
+    for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        const ssize_t length = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        std::string value(size_t(std::max<ssize_t>(length, 0)), '\0');
+        if (length < 0 || ::getxattr(path.c_str(), name.c_str(), value.data(), value.size()) != length)
+            return false;
+        attributes->emplace_back(name, std::move(value));
+    }
+    return true;
+}
+
+// Whether the open file carries `value` under `name`.
+bool Carries(int fd, const std::string& name, const std::string& value)
+{
+    std::string now(value.size() + 1, '\0');  // one more: a longer value differs
+    const ssize_t length = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
+    return length == ssize_t(value.size()) && now.compare(0, value.size(), value) == 0;
+}
+
+// Gives the new file what the old one carries: its owner and group (a root session
+// must not hand a user's part to root), its extended attributes and ACL, then its
+// permissions, since a change of owner may clear the set-ID bits. Each is read back:
+// what the system did not let this user keep is named, and the file is not replaced,
+// or the next user the ACL lets write it could not. Empty when all is kept.
+std::string KeepOwnerAttributesAndPermissions(int fd, const std::string& path, const struct stat& old)
 {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(fd, uid_t(-1), old.st_gid);  // a member of the group may keep it
-    ::fchmod(fd, old.st_mode & 07777);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (!ReadExtendedAttributes(path, &attributes))
+        return "cannot read its extended attributes to keep them";
+    for (const auto& [name, value] : attributes)
+        (void)::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+    (void)::fchmod(fd, old.st_mode & 07777);
+
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return "cannot read back what the temporary file carries";
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+        return "cannot keep its owner and group " + std::to_string(old.st_uid) + ":" + std::to_string(old.st_gid) +
+               ", which only its owner or root can give the rewritten file";
+    for (const auto& [name, value] : attributes)
+        if (!Carries(fd, name, value))
+            return "cannot keep its extended attribute " + name;
+    if ((now.st_mode & 07777) != (old.st_mode & 07777))
+        return "cannot keep its permissions";
+    return std::string();
 }
 
 // Flushes the folder's entries; a fault the test hook injects fails it.
@@ -93,8 +150,16 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
         return false;
     }
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        KeepOwnerAndPermissions(fd, old);
+    if (::stat(path.c_str(), &old) == 0) {
+        const std::string lost = KeepOwnerAttributesAndPermissions(fd, path, old);
+        if (!lost.empty()) {
+            *error = path + ": not replaced: the rewrite " + lost;
+            ::close(fd);
+            ::close(folder);
+            ::unlink(tempPath.c_str());
+            return false;
+        }
+    }
 
     const char* failed = nullptr;
     int err = 0;

@@ -1,11 +1,13 @@
 // Whole-file reads and crash-safe writes on Windows: a write goes to a temporary file
-// beside the target, flushed with FlushFileBuffers, then moved over the target by
-// MoveFileExW, which replaces it and returns once the move is on disk. Paths are UTF-8
-// in the host and UTF-16 on disk.
+// beside the target, flushed with FlushFileBuffers, given the target's security
+// descriptor and attributes, then moved over the target by MoveFileExW, which replaces
+// it and returns once the move is on disk. Paths are UTF-8 in the host and UTF-16 on
+// disk.
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
@@ -44,6 +46,65 @@ HANDLE CreateTemporary(const std::string& path, std::string* tempPath)
     return INVALID_HANDLE_VALUE;
 }
 
+// The attributes a rewritten file keeps; a read-only file is never rewritten.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+
+std::vector<BYTE> SecurityDescriptor(const std::wstring& path, SECURITY_INFORMATION parts)
+{
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), parts, nullptr, 0, &needed);
+    std::vector<BYTE> descriptor(needed);
+    if (needed == 0 || !GetFileSecurityW(path.c_str(), parts, descriptor.data(), needed, &needed))
+        descriptor.clear();
+    return descriptor;
+}
+
+// Whether the two descriptors name one owner (`owner`) or one group.
+bool SameSid(std::vector<BYTE>& a, std::vector<BYTE>& b, bool owner)
+{
+    PSID sidA = nullptr, sidB = nullptr;
+    BOOL defaulted = FALSE;
+    const bool read = owner ? GetSecurityDescriptorOwner(a.data(), &sidA, &defaulted) &&
+                                  GetSecurityDescriptorOwner(b.data(), &sidB, &defaulted)
+                            : GetSecurityDescriptorGroup(a.data(), &sidA, &defaulted) &&
+                                  GetSecurityDescriptorGroup(b.data(), &sidB, &defaulted);
+    return read && sidA != nullptr && sidB != nullptr && EqualSid(sidA, sidB);
+}
+
+// Gives the new file what the one it replaces carries: its security descriptor (its
+// access list, and its owner and group where they differ from the new file's, which
+// only a user with the right to give files away may set) and its attributes. Empty
+// when all is kept, else what is not, and the file is not replaced; a file that is not
+// there yet has nothing to keep.
+std::string KeepSecurityAndAttributes(const std::wstring& path, const std::wstring& temp)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? std::string()
+                                                                          : "cannot read its attributes to keep them";
+    }
+    constexpr SECURITY_INFORMATION kAll = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                          DACL_SECURITY_INFORMATION;
+    std::vector<BYTE> old = SecurityDescriptor(path, kAll), now = SecurityDescriptor(temp, kAll);
+    if (old.empty() || now.empty())
+        return "cannot read its security descriptor to keep it";
+    SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION;
+    if (!SameSid(old, now, true))
+        parts |= OWNER_SECURITY_INFORMATION;
+    if (!SameSid(old, now, false))
+        parts |= GROUP_SECURITY_INFORMATION;
+    if (!SetFileSecurityW(temp.c_str(), parts, old.data()))
+        return parts == DACL_SECURITY_INFORMATION ? "cannot keep its access list"
+                                                  : "cannot keep its owner and group, which only its owner or an "
+                                                    "administrator can give the rewritten file";
+    const DWORD kept = attributes & kKeptAttributes;
+    if (!SetFileAttributesW(temp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL))
+        return "cannot keep its attributes";
+    return std::string();
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
@@ -73,8 +134,15 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     check(failed || WriteAll(file, bytes), "cannot write");
     check(failed || FlushFileBuffers(file), "cannot flush to disk");
     check(CloseHandle(file), "cannot write");
-    if (!failed)
+    if (!failed) {
+        const std::string lost = KeepSecurityAndAttributes(Wide(path), Wide(tempPath));
+        if (!lost.empty()) {
+            *error = path + ": not replaced: the rewrite " + lost;
+            DeleteFileW(Wide(tempPath).c_str());
+            return false;
+        }
         RunBeforeRenameHook(path);
+    }
     // Replaces the part in one step; write-through returns once the move is on disk.
     check(failed || MoveFileExW(Wide(tempPath).c_str(), Wide(path).c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),

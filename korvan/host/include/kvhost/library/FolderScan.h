@@ -29,10 +29,11 @@ std::string FolderFault(const std::string& folder);
 // `folderLinks`, for the caller to judge where it leads. A link whose target is not
 // there, which may be a folder or a part file on a disk that is not mounted, is named
 // in `problems` and `unread` too.
-// Temporary files that an interrupted write left beside a part file are removed on
-// the way.
+// Temporary files that an interrupted write left beside a part file are listed in
+// `leftovers` when it is given; removing them is the caller's, since only a session
+// that may write the folder may.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems, std::vector<UnreadPath>* unread = nullptr,
-                   std::vector<std::string>* folderLinks = nullptr);
+                   std::vector<std::string>* folderLinks = nullptr, std::vector<std::string>* leftovers = nullptr);
 
 } // namespace kvhost

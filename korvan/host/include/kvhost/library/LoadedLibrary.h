@@ -66,6 +66,11 @@ public:
     // built-in parts stay as they are. Messages and notes as for LoadFolders.
     void Reload(std::vector<std::string>* problems, std::vector<std::string>* notes = nullptr);
     const std::vector<std::string>& Folders() const { return folders_; }
+    // Whether LoadFolders and Reload remove the temporary files that an interrupted
+    // write left beside a part file (they do unless told otherwise). A session that
+    // writes nothing removes nothing either: the writer of such a file may still run
+    // where this host cannot see it, on another machine or in another process namespace.
+    void SetRemovesLeftovers(bool removes) { removesLeftovers_ = removes; }
     // What the last load or reload could not take in, each with why: folders and part
     // files that cannot be read or whose names the library cannot hold, part files
     // refused for what they hold, links to folders outside the library folders, links
@@ -103,6 +108,7 @@ private:
     std::vector<UnreadPath> unread_;
     std::vector<int32_t> embedded_;  // the indices of embedded parts: they are few
     LoadProgress loadProgress_;
+    bool removesLeftovers_ = true;
     size_t loadRead_ = 0, loadFound_ = 0;  // of the load going on, for loadProgress_
 };
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ enum ParamType : uint32_t {
     kParamFlag = 13,
 };
 
+// The longest parameter description: the host's parameter records, which carry a
+// part's parameters to another (a container type's into a saved component), hold 255
+// characters and a zero byte. A longer one is refused where a part is built or read,
+// since a record would cut it.
+constexpr size_t kMaxParamDescription = 255;
+
 // One parameter of 'PARD'. Lengths, texts and flags are decoded into the fields; other
 // kinds pass through unchanged: their 64-byte record in `raw` and their bytes in the
 // text values area in `rawValue`.
@@ -58,7 +65,7 @@ struct PartParam {
     double length = 0;                 // kParamLength
     int32_t flag = 0;                  // kParamFlag
     std::string text;                  // kParamText, Windows-1252
-    std::string description;           // Windows-1252
+    std::string description;           // Windows-1252, at most kMaxParamDescription characters
     // The record as read. For the decoded kinds only bytes 4 to 11 are written back;
     // everything else comes from the fields above.
     std::array<uint8_t, 64> raw{};

@@ -11,7 +11,8 @@
 //                255 bytes) or kValueHandle: a handle of the list holding a longer text
 //                with its zero byte, or, for the kinds the host does not interpret, the
 //                part file's 64-byte record followed by its bytes in the text values area
-// Names are cut to 31 characters and descriptions to 255, the sizes of their fields.
+// Names are cut to 31 characters and descriptions to 255, the sizes of their fields (a
+// part read or built holds none longer: kMaxParamDescription).
 #pragma once
 
 #include <cstdint>

@@ -65,8 +65,12 @@ public:
 
     // ---- whether library parts may be written ----
     // Every write of a library part is refused, with `reason`, for the rest of the
-    // host's life (a session that cannot hold its lock).
-    void RefuseWrites(const std::string& reason) { writesRefused_ = reason; }
+    // host's life (a session that cannot hold its lock), and the loads remove nothing.
+    void RefuseWrites(const std::string& reason)
+    {
+        writesRefused_ = reason;
+        library_.SetRemovesLeftovers(false);
+    }
     // Why no library part may be written now, empty when one may: the refusal above,
     // or a library folder that the last load or reload could not read, since a macro
     // rewritten from such a library would lose the calls of the parts it missed.
