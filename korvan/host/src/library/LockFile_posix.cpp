@@ -128,10 +128,14 @@ bool IsHeld(const std::string& path, std::string* holder, std::string* unreadabl
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        // None there, or a link, which no session locks; any other file might be held.
-        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+        // A file there that cannot be opened might be held. None there, a link (which no
+        // session locks), or a folder that cannot be searched (the load names it as not
+        // read) is no lock.
+        const int err = errno;
+        struct stat info {};
+        if (err == ELOOP || ::lstat(path.c_str(), &info) != 0)
             return false;
-        *unreadable = SystemErrorText(ErrnoCode(errno));
+        *unreadable = SystemErrorText(ErrnoCode(err));
         return true;
     }
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

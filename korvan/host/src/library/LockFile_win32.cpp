@@ -94,11 +94,10 @@ bool IsHeld(const std::string& path, std::string* holder, std::string* unreadabl
         *holder = RunningHolder(RecordOf(wide));
         return true;
     }
-    // None there, or a folder (refused to a plain open), which no session locks; any
-    // other file might be held.
+    // A file there that cannot be opened might be held. None there, a folder (refused
+    // to a plain open), or a place this process cannot look at is no lock.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (fault.value() == ERROR_FILE_NOT_FOUND || fault.value() == ERROR_PATH_NOT_FOUND ||
-        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)))
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     *unreadable = SystemErrorText(fault);
     return true;
