@@ -522,6 +522,8 @@ TEST_F(SessionScenarios, ARefusalNamesNoProcessForASessionThatRunsInAnotherProce
     ASSERT_EQ(library.BuildFault(), "");
     const std::string otherWork = library.Work() + "/zweite";
     std::filesystem::create_directory(otherWork);
+    if (std::filesystem::path(e2e::kKorvan).extension() == ".exe")
+        GTEST_SKIP() << "a Windows korvan's process ids are Windows's, the same in every process namespace";
     if (!std::filesystem::exists(unshare))
         GTEST_SKIP() << "this system has no " << unshare << " to start a process namespace";
     const KorvanResult probe = e2e::RunKorvan({"--pid", "--fork", "true"}, otherWork, unshare);

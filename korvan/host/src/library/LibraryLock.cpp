@@ -47,9 +47,13 @@ public:
     bool Holds(const fs::path& real) const
     {
         lock::FolderId id;
-        const bool identified = lock::IdentityOf(real, &id);
+        return Holds(real, lock::IdentityOf(real, &id) ? &id : nullptr);
+    }
+    // `id`: the folder's identity, null when it cannot be told.
+    bool Holds(const fs::path& real, const lock::FolderId* id) const
+    {
         return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
-            return identified && entry.identified ? entry.id == id : entry.real == real;
+            return id && entry.identified ? entry.id == *id : entry.real == real;
         });
     }
 
@@ -90,11 +94,12 @@ std::string Overlap(const std::string& folder, const fs::path& real, const Folde
         std::error_code kind;
         if (it->is_symlink(kind) || !it->is_directory(kind))
             continue;
-        if (lock::IdentityOf(it->path(), &id) && !walked.insert(id).second) {
+        const bool identified = lock::IdentityOf(it->path(), &id);
+        if (identified && !walked.insert(id).second) {
             it.disable_recursion_pending();
             continue;
         }
-        if (!own.Holds(it->path()) && lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
+        if (!own.Holds(it->path(), identified ? &id : nullptr) && lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
             return InUse("library folder '" + folder + "' holds " + IO::Utf8FromPath(it->path()) + ", which", holder,
                          unreadable, LockFileIn(it->path()));
     }

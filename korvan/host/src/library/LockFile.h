@@ -10,8 +10,9 @@ namespace kvhost::lock {
 enum class Outcome { Taken, Busy, NoLockFile };
 
 // Opens and locks the lock file at `path`, makes it readable to everyone (so that
-// sessions of other users see it held, whatever this one's umask) and writes this
-// process's record into it (LockRecord.h). A
+// sessions of other users see it held, whatever this one's umask; on Windows the file
+// takes its folder's access list, as every file there) and writes this process's
+// record into it (LockRecord.h). A
 // lock file this process may not write is locked through a descriptor opened for
 // reading, which every session honours as well; a lock that is held but whose file
 // takes no record (a full disk) is held all the same. Busy while another process
