@@ -96,7 +96,7 @@ TEST_F(LibraryLockTest, ALockFilesProcessIsNamedOnlyWhereTheFileSurelyMeansThatP
         SCOPED_TRACE(c.label);
         if (c.ofARunningProcess && running.empty())
             continue;  // this system tells no other running process's id here
-        std::ofstream(lockFile) << c.contents;  // nobody holds its lock
+        std::ofstream(lockFile, std::ios::binary) << c.contents;  // nobody holds its lock
         LibraryLocks locks;
         notes.clear();
         ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
@@ -105,9 +105,9 @@ TEST_F(LibraryLockTest, ALockFilesProcessIsNamedOnlyWhereTheFileSurelyMeansThatP
         EXPECT_EQ(NamedId(), mine + "\n");
         EXPECT_TRUE(unheld.empty());
 
-        // The held file made to say the case's words: where the holder keeps its file
-        // from others' writes (Windows), it always names itself.
-        if (!(std::ofstream(lockFile) << c.contents) || kvtest::FileContents(lockFile) != c.contents)
+        // The held file made to say the case's words; not where the holder keeps others
+        // from writing its file (Windows).
+        if (!(std::ofstream(lockFile, std::ios::binary) << c.contents) || kvtest::FileContents(lockFile) != c.contents)
             continue;
         LibraryLocks second;
         EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes, &unheld));

@@ -99,7 +99,8 @@ std::string Overlap(const std::string& folder, const fs::path& real, const Folde
             it.disable_recursion_pending();
             continue;
         }
-        if (!own.Holds(it->path(), identified ? &id : nullptr) && lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
+        if (!own.Holds(it->path(), identified ? &id : nullptr) &&
+            lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
             return InUse("library folder '" + folder + "' holds " + IO::Utf8FromPath(it->path()) + ", which", holder,
                          unreadable, LockFileIn(it->path()));
     }
