@@ -70,8 +70,10 @@ std::vector<fs::path> OtherPlacesOf(const fs::path& real)
     const bool known = IdentityOfOpen(open, &id);
     const fs::path final = FinalPathOf(open);
     CloseHandle(open);
+    fs::path spelled = real;
+    spelled.make_preferred();  // the final path's separators
     FolderId there;
-    if (!known || final.empty() || _wcsicmp(final.c_str(), real.c_str()) == 0 || !IdentityOf(final, &there) ||
+    if (!known || final.empty() || _wcsicmp(final.c_str(), spelled.c_str()) == 0 || !IdentityOf(final, &there) ||
         !(there == id))
         return {};
     return {final};
