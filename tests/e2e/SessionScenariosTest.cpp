@@ -563,6 +563,37 @@ TEST_F(SessionScenarios, ASecondSessionOnTheLibraryIsRefusedWhileTheFirstRunsAnd
     ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
 }
 
+// A session that runs in a process namespace of its own has ids that mean other
+// processes out here: the refusal of a second session names no process for it.
+TEST_F(SessionScenarios, ARefusalNamesNoProcessForASessionThatRunsInAnotherProcessNamespace)
+{
+    const std::string unshare = "/usr/bin/unshare";
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string otherWork = library.Work() + "/zweite";
+    std::filesystem::create_directory(otherWork);
+    if (std::filesystem::path(e2e::kKorvan).extension() == ".exe")
+        GTEST_SKIP() << "a Windows korvan's process ids are Windows's, the same in every process namespace";
+    if (!std::filesystem::exists(unshare))
+        GTEST_SKIP() << "this system has no " << unshare << " to start a process namespace";
+    const KorvanResult probe = e2e::RunKorvan({"--pid", "--fork", "true"}, otherWork, unshare);
+    if (probe.status != 0)
+        GTEST_SKIP() << "a process namespace cannot be made here: " << probe.errors;
+
+    e2e::KorvanProcess first({"--pid", "--fork", e2e::kKorvan, "run", "--addon", e2e::kAddOn, "--library",
+                              library.Folder(), "--script", "-"},
+                             library.Work(), unshare);
+    ASSERT_TRUE(first.WaitForOutput("StartAddOn: ", 1)) << first.Errors();
+    const KorvanResult second = e2e::RunKorvan(
+        {"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", "/dev/null"}, otherWork);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.errors, "korvan run: library folder '" + library.Folder() +
+                                 "' is in use by another korvan session (its process cannot be named here); end "
+                                 "that session first (its lock: " +
+                                 library.PathOf(kvhost::LibraryLocks::kFileName) + ")\n");
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+}
+
 // A session on a folder inside the one a running session holds, or above it, would
 // rewrite the shared macro from a catalogue of its own: it is refused at its start,
 // in either order, before it reads the library.

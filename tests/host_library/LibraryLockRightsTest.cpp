@@ -33,11 +33,11 @@ TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFold
         bool lockFile;             // one left behind, closed to writing
         mode_t folderMode;
         std::string busyHolder;    // what the refusal of a second session names
-        std::string contents;      // of the lock file while it is held
+        std::string namedId;       // first in the lock file while it is held
         bool unheld;
     } cases[] = {
         {"ReplacedInAnOpenFolder", true, 0755, " (process " + mine + ")", mine + "\n", false},
-        {"HeldForReadingInAClosedFolder", true, 0555, "", "2147483646\n", false},
+        {"HeldForReadingInAClosedFolder", true, 0555, " (its process cannot be named here)", "2147483646\n", false},
         {"NoneInAClosedFolder", false, 0555, "", "", true},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFold
             kvtest::FolderRightsHold rights;
             LibraryLocks locks, second;
             ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
-            EXPECT_EQ(kvtest::FileContents(lockFile), c.contents);
+            const std::string contents = kvtest::FileContents(lockFile);
+            EXPECT_EQ(contents.substr(0, contents.find('\n') + 1), c.namedId);
             EXPECT_EQ(second.Take({library.Folder()}, &refusal, &notes, &unheld), c.unheld);
             if (!c.unheld) {
                 EXPECT_EQ(refusal, "library folder '" + library.Folder() + "' is in use by another korvan session" +
@@ -64,8 +65,8 @@ TEST(LibraryLockRightsTest, ALockFileThatCannotBeWrittenIsHeldForReadingAndAFold
         }
         chmod(library.Folder().c_str(), 0755);
         EXPECT_EQ(notes, c.lockFile ? std::vector<std::string>{"library folder '" + library.Folder() +
-                                                               "': took over the session lock of process "
-                                                               "2147483646, which has ended"}
+                                                               "': took over the session lock of a session "
+                                                               "that has ended"}
                                     : std::vector<std::string>{});
         EXPECT_EQ(unheld, c.unheld ? std::vector<std::string>(2, "library folder '" + library.Folder() +
                                                                      "': the session lock cannot be taken (" +

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ChildProcess.h"
 #include "FileContents.h"
+#include "FileSystemAbilities.h"
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
-#include "FileSystemAbilities.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ protected:
     const std::string lockFile = library.PathOf(LibraryLocks::kFileName);
     std::string refusal;
     std::vector<std::string> notes, unheld;
+
+    // The process id a lock file names first, with its line feed.
+    std::string NamedId() const
+    {
+        const std::string contents = kvtest::FileContents(lockFile);
+        return contents.substr(0, contents.find('\n') + 1);
+    }
 };
 
 TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
@@ -34,7 +42,7 @@ TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
     ASSERT_TRUE(first.Take({library.Folder(), other.PathOf("Verweis"), other.Folder()}, &refusal, &notes, &unheld)) << refusal;
     EXPECT_TRUE(notes.empty());
     EXPECT_TRUE(unheld.empty());
-    EXPECT_EQ(kvtest::FileContents(lockFile), std::to_string(getpid()) + "\n");
+    EXPECT_EQ(NamedId(), std::to_string(getpid()) + "\n");
 
     LibraryLocks second;
     EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes, &unheld));
@@ -51,29 +59,60 @@ TEST_F(LibraryLockTest, AFolderIsHeldByOneHolderAtATimeAndLeftWithoutALockFile)
     EXPECT_TRUE(second.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
 }
 
-// The note names the process a file left behind names only when that process has
-// ended: a running process of that id (or another session's id, elsewhere) is not the
-// one that held it.
-TEST_F(LibraryLockTest, ALockFileLeftBehindIsTakenOverWithANoteNamingItsProcessOnlyWhenThatHasEnded)
+// A lock file names its process by an id that means that process only on the machine
+// and in the process namespace it ran in, and only while it runs: the refusal names
+// the holder, and the note on a file left behind its ended process, only where the
+// file surely means that one. A running process of that id that started at another
+// time, an id alone (an older file), or a file of elsewhere names nobody.
+TEST_F(LibraryLockTest, ALockFilesProcessIsNamedOnlyWhereTheFileSurelyMeansThatProcess)
 {
+    std::string record;
+    {
+        LibraryLocks locks;
+        ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
+        record = kvtest::FileContents(lockFile);
+    }
+    const std::string mine = std::to_string(getpid());
+    ASSERT_EQ(record.rfind(mine + "\n", 0), 0u) << record;
+    const std::string where = record.substr(mine.size());  // the line feed and what follows the id
+    const std::string running = kvtest::ParentProcessId();
+    const std::string unnamed = " (its process cannot be named here)";
     struct Case {
+        const char* label;
         std::string contents;
-        std::string holder;
+        std::string leftBy;   // what the takeover note names
+        std::string holder;   // what the refusal names while a session holds the file
+        bool ofARunningProcess = false;
     } cases[] = {
-        {"2147483646\n", "process 2147483646, which"},
-        {std::to_string(getpid()) + "\n", "a session that"},  // running, and not the holder
-        {"", "a session that"},
+        {"ThisProcess", record, "a session that", " (process " + mine + ")"},
+        {"AnEndedProcessOfThisMachine", "2147483646" + where, "process 2147483646, which", unnamed},
+        {"ARunningProcessThatStartedAtAnotherTime", running + where, "a session that", unnamed, true},
+        {"AnIdAlone", "2147483646\n", "a session that", unnamed},
+        {"TheIdAloneOfARunningProcess", running + "\n", "a session that", unnamed, true},
+        {"AProcessOfElsewhere", "2147483646\nanderswo\n", "a session that", unnamed},
+        {"Nothing", "", "a session that", unnamed},
     };
     for (const Case& c : cases) {
-        std::ofstream(lockFile) << c.contents;  // nobody holds its lock
+        SCOPED_TRACE(c.label);
+        if (c.ofARunningProcess && running.empty())
+            continue;  // this system tells no other running process's id here
+        std::ofstream(lockFile, std::ios::binary) << c.contents;  // nobody holds its lock
         LibraryLocks locks;
         notes.clear();
         ASSERT_TRUE(locks.Take({library.Folder()}, &refusal, &notes, &unheld)) << refusal;
         EXPECT_EQ(notes, std::vector<std::string>{"library folder '" + library.Folder() +
-                                                  "': took over the session lock of " + c.holder + " has ended"})
-            << c.contents;
-        EXPECT_EQ(kvtest::FileContents(lockFile), std::to_string(getpid()) + "\n");
+                                                  "': took over the session lock of " + c.leftBy + " has ended"});
+        EXPECT_EQ(NamedId(), mine + "\n");
         EXPECT_TRUE(unheld.empty());
+
+        // The held file made to say the case's words; not where the holder keeps others
+        // from writing its file (Windows).
+        if (!(std::ofstream(lockFile, std::ios::binary) << c.contents) || kvtest::FileContents(lockFile) != c.contents)
+            continue;
+        LibraryLocks second;
+        EXPECT_FALSE(second.Take({library.Folder()}, &refusal, &notes, &unheld));
+        EXPECT_EQ(refusal, "library folder '" + library.Folder() + "' is in use by another korvan session" + c.holder +
+                               "; end that session first (its lock: " + lockFile + ")");
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
-#include "kvhost/library/WritePlace.h"
 #include "kvplatform/IO.h"
+#include "library/FolderIdentity.h"
 #include "library/FolderLink.h"
 #include "library/LockFile.h"
 
@@ -20,25 +21,74 @@ std::string LockFileIn(const fs::path& folder)
     return IO::Utf8FromPath(folder / LibraryLocks::kFileName);
 }
 
-std::string InUse(const std::string& what, const std::string& holder, const std::string& lockFile)
+// The refusal of `what` for the lock at `lockFile`: held by `holder` (empty: a process
+// that cannot be named for sure), or, when `unreadable` says why, one that cannot be
+// asked and may be held.
+std::string InUse(const std::string& what, const std::string& holder, const std::string& unreadable,
+                  const std::string& lockFile)
 {
-    return what + " is in use by another korvan session" +
-           (holder.empty() ? std::string() : " (process " + holder + ")") + "; end that session first (its lock: " +
-           lockFile + ")";
+    if (!unreadable.empty())
+        return what + " may be in use by another korvan session: its lock cannot be read (" + unreadable +
+               "); end that session first, or remove the lock if none runs (" + lockFile + ")";
+    return what + " is in use by another korvan session (" +
+           (holder.empty() ? std::string("its process cannot be named here") : "process " + holder) +
+           "); end that session first (its lock: " + lockFile + ")";
 }
 
-// A folder above `real` or below it (links not followed) that another session holds,
-// as the refusal names it; empty when there is none. `own`: this session's folders.
-std::string Overlap(const std::string& folder, const fs::path& real, const std::vector<fs::path>& own)
-{
-    std::string holder;
-    for (fs::path above = real.parent_path(); !above.empty(); above = above.parent_path()) {
-        if (std::find(own.begin(), own.end(), above) == own.end() && lock::IsHeld(LockFileIn(above), &holder))
-            return InUse("library folder '" + folder + "' lies inside " + IO::Utf8FromPath(above) + ", which", holder,
-                         LockFileIn(above));
-        if (above == above.parent_path())
-            break;
+// A session's folders, by identity where the file system tells it (a folder bound
+// elsewhere is the same folder), by path where it does not.
+class Folders {
+public:
+    void Add(const fs::path& real)
+    {
+        Entry entry{real, {}, false};
+        entry.identified = lock::IdentityOf(real, &entry.id);
+        entries_.push_back(entry);
     }
+    bool Holds(const fs::path& real) const
+    {
+        lock::FolderId id;
+        return Holds(real, lock::IdentityOf(real, &id) ? &id : nullptr);
+    }
+    // `id`: the folder's identity, null when it cannot be told.
+    bool Holds(const fs::path& real, const lock::FolderId* id) const
+    {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+            return id && entry.identified ? entry.id == *id : entry.real == real;
+        });
+    }
+
+private:
+    struct Entry {
+        fs::path real;
+        lock::FolderId id;
+        bool identified;
+    };
+    std::vector<Entry> entries_;
+};
+
+// A folder above `real` or below it that another session holds, as the refusal names
+// it; empty when there is none. Above: from each place the system shows `real` at
+// (a bind mount shows it at more than its path). Below: each folder once (a folder
+// may be shown inside itself), links not followed. `own`: this session's folders.
+std::string Overlap(const std::string& folder, const fs::path& real, const Folders& own)
+{
+    std::string holder, unreadable;
+    std::vector<fs::path> places = lock::OtherPlacesOf(real);
+    places.insert(places.begin(), real);
+    for (const fs::path& place : places) {
+        for (fs::path above = place.parent_path(); !above.empty(); above = above.parent_path()) {
+            if (!own.Holds(above) && lock::IsHeld(LockFileIn(above), &holder, &unreadable))
+                return InUse("library folder '" + folder + "' lies inside " + IO::Utf8FromPath(above) + ", which",
+                             holder, unreadable, LockFileIn(above));
+            if (above == above.parent_path())
+                break;
+        }
+    }
+    std::set<lock::FolderId> walked;
+    lock::FolderId id;
+    if (lock::IdentityOf(real, &id))
+        walked.insert(id);
     std::error_code ec;
     fs::recursive_directory_iterator it(real, fs::directory_options::skip_permission_denied, ec);
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
@@ -49,11 +99,17 @@ std::string Overlap(const std::string& folder, const fs::path& real, const std::
             continue;
         }
         std::error_code kind;
-        if (!it->is_directory(kind) || std::find(own.begin(), own.end(), it->path()) != own.end())
+        if (!it->is_directory(kind))
             continue;
-        if (lock::IsHeld(LockFileIn(it->path()), &holder))
+        const bool identified = lock::IdentityOf(it->path(), &id);
+        if (identified && !walked.insert(id).second) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!own.Holds(it->path(), identified ? &id : nullptr) &&
+            lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
             return InUse("library folder '" + folder + "' holds " + IO::Utf8FromPath(it->path()) + ", which", holder,
-                         LockFileIn(it->path()));
+                         unreadable, LockFileIn(it->path()));
     }
     return std::string();
 }
@@ -63,14 +119,17 @@ std::string Overlap(const std::string& folder, const fs::path& real, const std::
 bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* refusal, std::vector<std::string>* notes,
                         std::vector<std::string>* unheld)
 {
+    Folders own;
     std::vector<fs::path> taken;
     std::vector<std::string> named;  // as given, beside `taken`
     for (const std::string& folder : folders) {
-        // A folder given again, by any path, is locked once, as it loads once.
-        if (!LibraryPlaces(named).SameFolderAs(folder).empty())
-            continue;
         std::error_code ec;
         const fs::path real = fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
+        // A folder given again, by any path (a link, a bind mount, a letter case the
+        // file system folds), is locked once, as it loads once.
+        if (own.Holds(real))
+            continue;
+        own.Add(real);
         taken.push_back(real);
         named.push_back(folder);
         const std::string path = LockFileIn(real);
@@ -86,7 +145,7 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
                                  " has ended");
             break;
         case Outcome::Busy:
-            *refusal = InUse("library folder '" + folder + "'", holder, path);
+            *refusal = InUse("library folder '" + folder + "'", holder, std::string(), path);
             Release();
             return false;
         case Outcome::NoLockFile:
@@ -98,7 +157,7 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
     // Checked once this session's own locks are held, so that of two sessions that
     // start side by side on folders one inside the other, at least one sees the other.
     for (size_t i = 0; i < taken.size(); ++i) {
-        *refusal = Overlap(named[i], taken[i], taken);
+        *refusal = Overlap(named[i], taken[i], own);
         if (!refusal->empty()) {
             Release();
             return false;

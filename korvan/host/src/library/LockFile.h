@@ -9,21 +9,26 @@ namespace kvhost::lock {
 
 enum class Outcome { Taken, Busy, NoLockFile };
 
-// Opens and locks the lock file at `path` and writes this process's id into it. A
+// Opens and locks the lock file at `path`, makes it readable to everyone (so that
+// sessions of other users see it held, whatever this one's umask; on Windows the file
+// takes its folder's access list, as every file there) and writes this process's
+// record into it (LockRecord.h). A
 // lock file this process may not write is locked through a descriptor opened for
 // reading, which every session honours as well; a lock that is held but whose file
-// takes no process id (a full disk) is held all the same. Busy while another process
-// holds it, with the process id its file names when that process runs. On Taken,
-// `leftBehind` tells whether the file was there already (a session that ended without
-// removing it), and `holder` names the process that file names, when that process
-// has ended (a running process of that id is not the one that held it). NoLockFile,
-// with the reason, when no lock can be held at `path` at all.
+// takes no record (a full disk) is held all the same. Busy while another process
+// holds it, with the process id its file names when that is surely the running
+// holder. On Taken, `leftBehind` tells whether the file was there already (a session
+// that ended without removing it), and `holder` names the process that file names,
+// when that is surely a process that has ended. NoLockFile, with the reason, when no
+// lock can be held at `path` at all.
 Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason);
 // Removes the lock file and lets go of the lock.
 void Unlock(const std::string& path, intptr_t handle);
 
-// Whether a session holds the lock file at `path` (false when there is none), with
-// the process id its file names in `holder` when that process runs.
-bool IsHeld(const std::string& path, std::string* holder);
+// Whether a session holds the lock file at `path` (false when there is none, or its
+// place holds no file a session could lock), with the process id its file names in
+// `holder` when that is surely the running holder. A lock file that cannot be opened
+// to ask counts as held, with the reason in `unreadable`.
+bool IsHeld(const std::string& path, std::string* holder, std::string* unreadable);
 
 } // namespace kvhost::lock

@@ -7,22 +7,19 @@
 #include <cerrno>
 
 #include "library/LockFile.h"
-#include "system/Process.h"
+#include "library/LockRecord.h"
 #include "system/SystemError.h"
 
 namespace kvhost::lock {
 
 namespace {
 
-// The process id a lock file names; empty when it names none.
-std::string HolderOf(int fd)
+std::string RecordOf(int fd)
 {
-    char text[24] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    size_t digits = 0;
-    while (n > 0 && digits < size_t(n) && text[digits] >= '0' && text[digits] <= '9')
-        ++digits;
-    return std::string(text, digits);
+    std::string record(kRecordLimit, '\0');
+    const ssize_t n = ::pread(fd, record.data(), record.size(), 0);
+    record.resize(n > 0 ? size_t(n) : 0);
+    return record;
 }
 
 bool SameFile(int fd, const std::string& path)
@@ -50,26 +47,26 @@ int OpenLockFile(const std::string& path, bool* created)
     }
 }
 
-// The id first, over the old one, then the rest cut off: on a full disk the old
+// The record first, over the old one, then the rest cut off: on a full disk the old
 // file's block still takes it. False when the file does not take it.
-bool WriteProcessId(int fd)
+bool WriteRecord(int fd)
 {
-    const std::string mine = std::to_string(ThisProcessId()) + "\n";
+    const std::string mine = ThisSessionsRecord();
     return ::pwrite(fd, mine.data(), mine.size(), 0) == ssize_t(mine.size()) &&
            ::ftruncate(fd, off_t(mine.size())) == 0;
 }
 
-// The process a lock file names, when that process still runs: one that has ended
-// cannot hold the lock, so the file is not its holder's.
-std::string RunningHolderOf(int fd)
+// Read bits for everyone, which the umask of the session that made the file (or left
+// it) may have withheld; where this process may not change them, they stay.
+void MakeReadableToAll(int fd, mode_t mode)
 {
-    const std::string named = HolderOf(fd);
-    return named.empty() || ProcessHasEnded(named) ? std::string() : named;
+    if ((mode & 0444) != 0444)
+        ::fchmod(fd, (mode & 07777) | 0444);
 }
 
 // A holder removes its file before it lets go of the lock, so a lock won on a file
 // that is no longer at `path` is tried again. A lock won on a file that takes no
-// process id (another user's) is kept while that file is replaced by one of this
+// record (another user's) is kept while that file is replaced by one of this
 // process's, where the folder lets it go, so that the next session names the holder.
 Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::string* holder, std::string* reason)
 {
@@ -87,7 +84,7 @@ Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::
             outcome = Outcome::NoLockFile;
         } else if (::flock(*fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            *holder = RunningHolderOf(*fd);
+            *holder = RunningHolder(RecordOf(*fd));
             ::close(*fd);
             *reason = SystemErrorText(ErrnoCode(err));
             outcome = err == EWOULDBLOCK ? Outcome::Busy : Outcome::NoLockFile;
@@ -96,11 +93,11 @@ Outcome LockDescriptor(const std::string& path, int* fd, bool* leftBehind, std::
             continue;
         } else if (replaced < 0) {
             *leftBehind = !created;
-            *holder = created ? std::string() : HolderOf(*fd);
-            if (!holder->empty() && !ProcessHasEnded(*holder))
-                holder->clear();
+            *holder = created ? std::string() : EndedHolder(RecordOf(*fd));
         }
-        if (outcome == Outcome::Taken && !WriteProcessId(*fd) && replaced < 0 &&
+        if (outcome == Outcome::Taken)
+            MakeReadableToAll(*fd, info.st_mode);
+        if (outcome == Outcome::Taken && !WriteRecord(*fd) && replaced < 0 &&
             (::fcntl(*fd, F_GETFL) & O_ACCMODE) == O_RDONLY && ::unlink(path.c_str()) == 0) {
             replaced = *fd;
             continue;
@@ -127,14 +124,23 @@ void Unlock(const std::string& path, intptr_t handle)
     ::close(int(handle));
 }
 
-bool IsHeld(const std::string& path, std::string* holder)
+bool IsHeld(const std::string& path, std::string* holder, std::string* unreadable)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        // A file there that cannot be opened might be held. None there, a link (which no
+        // session locks), or a folder that cannot be searched (the load names it as not
+        // read) is no lock.
+        const int err = errno;
+        struct stat info {};
+        if (err == ELOOP || ::lstat(path.c_str(), &info) != 0)
+            return false;
+        *unreadable = SystemErrorText(ErrnoCode(err));
+        return true;
+    }
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (held)
-        *holder = RunningHolderOf(fd);
+        *holder = RunningHolder(RecordOf(fd));
     ::close(fd);
     return held;
 }

@@ -8,35 +8,27 @@
 
 #include "kvplatform/IO.h"
 #include "library/LockFile.h"
-#include "system/Process.h"
+#include "library/LockRecord.h"
 #include "system/SystemError.h"
 
 namespace kvhost::lock {
 
 namespace {
 
-// The process id a lock file names; empty when it names none or cannot be read.
-std::string HolderOf(const std::wstring& path)
+// Empty when the file cannot be read.
+std::string RecordOf(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::string();
-    char text[24] = {};
+    std::string record(kRecordLimit, '\0');
     DWORD n = 0;
-    const bool read = ReadFile(file, text, sizeof text - 1, &n, nullptr);
+    if (!ReadFile(file, record.data(), DWORD(record.size()), &n, nullptr))
+        n = 0;
     CloseHandle(file);
-    size_t digits = 0;
-    while (read && digits < n && text[digits] >= '0' && text[digits] <= '9')
-        ++digits;
-    return std::string(text, digits);
-}
-
-// The id a lock file names, when that process still runs: one that has ended cannot
-// hold the lock, so the file is not its holder's.
-std::string RunningHolder(const std::string& named)
-{
-    return named.empty() || ProcessHasEnded(named) ? std::string() : named;
+    record.resize(n);
+    return record;
 }
 
 // Opened for this process alone to write; a file it may not write is opened for
@@ -56,7 +48,7 @@ HANDLE OpenLockFile(const std::wstring& path)
 Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason)
 {
     const std::wstring wide = IO::PathFromUtf8(path).wstring();
-    const std::string left = HolderOf(wide);
+    const std::string left = RecordOf(wide);
     HANDLE file = OpenLockFile(wide);
     if (file == INVALID_HANDLE_VALUE) {
         const std::error_code fault = LastSystemError();
@@ -68,11 +60,11 @@ Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::s
         return Outcome::NoLockFile;
     }
     *leftBehind = GetLastError() == ERROR_ALREADY_EXISTS || GetFileSize(file, nullptr) != 0;
-    if (*leftBehind && !left.empty() && ProcessHasEnded(left))
-        *holder = left;
-    // The id over the old one first, then the rest cut off: on a full disk the old
-    // file's space still takes it. A lock whose file takes no id is held all the same.
-    const std::string mine = std::to_string(ThisProcessId()) + "\n";
+    if (*leftBehind)
+        *holder = EndedHolder(left);
+    // The record over the old one first, then the rest cut off: on a full disk the old
+    // file's space still takes it. A lock whose file takes no record is held all the same.
+    const std::string mine = ThisSessionsRecord();
     DWORD written = 0;
     if (WriteFile(file, mine.data(), DWORD(mine.size()), &written, nullptr) && written == mine.size())
         SetEndOfFile(file);
@@ -87,7 +79,7 @@ void Unlock(const std::string& path, intptr_t handle)
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-bool IsHeld(const std::string& path, std::string* holder)
+bool IsHeld(const std::string& path, std::string* holder, std::string* unreadable)
 {
     // Refused while a holder has it open to write (or, opened for reading, to nobody).
     const std::wstring wide = IO::PathFromUtf8(path).wstring();
@@ -97,9 +89,17 @@ bool IsHeld(const std::string& path, std::string* holder)
         CloseHandle(file);
         return false;
     }
-    if (GetLastError() != ERROR_SHARING_VIOLATION)
+    const std::error_code fault = LastSystemError();
+    if (fault.value() == ERROR_SHARING_VIOLATION) {
+        *holder = RunningHolder(RecordOf(wide));
+        return true;
+    }
+    // A file there that cannot be opened might be held. None there, a folder (refused
+    // to a plain open), or a place this process cannot look at is no lock.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    *holder = RunningHolder(HolderOf(wide));
+    *unreadable = SystemErrorText(fault);
     return true;
 }
 

@@ -13,4 +13,12 @@ bool ProcessHasEnded(long id);
 // The same for an id as a file names it, in decimal digits.
 bool ProcessHasEnded(const std::string& id);
 
+// Where process ids mean the processes this one sees: the machine's boot and this
+// process's pid namespace (Linux), the computer (Windows). Empty when it cannot be told.
+std::string ProcessIdPlace();
+// When process `id` of that place started, in the system's own count; empty when no
+// such process runs or this one cannot ask. ThisProcessStart(): this process's.
+std::string ProcessStart(long id);
+std::string ThisProcessStart();
+
 } // namespace kvhost

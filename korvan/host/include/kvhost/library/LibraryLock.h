@@ -3,7 +3,8 @@
 // rewriting collection macros from a catalogue that misses the parts the first one
 // saves.
 //
-// The file ".korvan-session.lock" holds the process id of its session and carries the
+// The file ".korvan-session.lock", readable to everyone, holds the process id of its
+// session, with where that id means it and when the process started, and carries the
 // system's file lock for as long as the session runs; the session removes it when it
 // ends. A process that ends without that (killed, crashed) leaves the file, but the
 // system releases its lock with the process, and the next session takes it over.
@@ -24,8 +25,9 @@ public:
 
     // Takes the lock of every folder (a folder named twice, once). False, with the
     // reason in `refusal` and no lock kept, when a live session holds one of them, or
-    // a folder above or below one of them (links resolved, another spelling of a path
-    // is the same folder). The takeover of a lock left by a process that has ended is
+    // a folder above or below one of them (folders compared by identity: a link, a bind
+    // mount or another spelling of a path is the same folder), or when the lock of such
+    // a folder above or below cannot be read to ask. The takeover of a lock left by a process that has ended is
     // noted in `notes`. A folder whose lock cannot be held at all (no lock file can be
     // made there, or its place is a link or a folder) is named with the reason in
     // `unheld`: such a session must not write.
