@@ -133,6 +133,9 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         }
         std::string error;
         bool unread = false;
+        // Before the read: a change while it reads then shows as a change.
+        if (FileStamp stamp; StampOf(path, &stamp))
+            part.stamp = stamp;
         if (!ReadLibPartFileAt(path, &part.file, &error, &unread)) {
             problems->push_back(error);
             // A component whose file could not be read would lose its call in the refresh.
