@@ -594,33 +594,25 @@ TEST_F(SessionScenarios, AMacroChangedOnDiskDuringTheSessionKeepsItsNewCallTempl
 }
 
 // A session whose lock file is removed (a clean-up, a user clearing what looks like a
-// stale lock) or taken by a second session meanwhile no longer keeps others out: it
-// writes nothing more, says so, and leaves the second session's lock alone.
-TEST_F(SessionScenarios, ASessionWhoseLockFileWasRemovedStopsWritingAndSaysSo)
-{
-    for (const bool secondSession : {false, true}) {
-        SCOPED_TRACE(secondSession ? "a second session took the folder" : "the lock file was removed");
-        FixtureLibrary library("zwei-typen");
+// stale lock) or moved away and taken by a second session meanwhile no longer keeps
+// others out: it writes nothing more, says so, and leaves the second session's lock
+// alone.
+class LockLost : public SessionScenarios {
+protected:
+    // Runs a session on the library, does `toTheLock` to its lock file once the start-up
+    // refresh is done, then has the session save a cabinet.
+    void SaveAfter(const std::function<void()>& toTheLock)
+    {
         ASSERT_EQ(library.BuildFault(), "");
-        const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
-        const std::string otherWork = library.Work() + "/zweite";
-        std::filesystem::create_directory(otherWork);
         e2e::KorvanProcess first({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
                                   e2e::kDataDir + "/Kueche.plan", "--script", "-"},
                                  library.Work());
-        ASSERT_TRUE(first.WaitForOutput("StartAddOn: ", 1)) << first.Errors();
         first.Send("help\n");
-        ASSERT_TRUE(first.WaitForOutput("> help\n", 1)) << first.Output();
+        ASSERT_TRUE(first.WaitForOutput("> help\n", 1)) << first.Output() << first.Errors();
         const Snapshot refreshed = library.Files();
-
-        ASSERT_TRUE(std::filesystem::remove(IO::PathFromUtf8(lock)));
-        std::unique_ptr<e2e::KorvanProcess> second;
-        if (secondSession) {
-            second = std::make_unique<e2e::KorvanProcess>(
-                std::vector<std::string>{"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", "-"},
-                otherWork);
-            ASSERT_TRUE(second->WaitForOutput("StartAddOn: ", 1)) << second->Errors();
-        }
+        toTheLock();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         first.Send(SaveCabinet("Neu/Eckschrank") + "answer button 1\nmenu\n");
         EXPECT_EQ(first.Finish(), 0) << first.Errors();
         EXPECT_EQ(library.Files(), refreshed) << first.Output();
@@ -628,14 +620,38 @@ TEST_F(SessionScenarios, ASessionWhoseLockFileWasRemovedStopsWritingAndSaysSo)
                                       " is no longer this session's (removed or replaced); this session writes nothing"),
                   std::string::npos)
             << first.Errors();
-        if (!second)
-            continue;
-        // Where the system lets the second session make its own lock file, it stays.
-        if (second->Errors().find("the session lock cannot be taken") == std::string::npos) {
-            EXPECT_TRUE(std::filesystem::exists(IO::PathFromUtf8(lock))) << "the second session's lock";
-        }
-        EXPECT_EQ(second->Finish(), 0) << second->Errors();
     }
+
+    FixtureLibrary library{"zwei-typen"};
+    const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
+};
+
+TEST_F(LockLost, ASessionWhoseLockFileWasRemovedStopsWritingAndSaysSo)
+{
+    SaveAfter([&] {
+        ASSERT_TRUE(std::filesystem::remove(IO::PathFromUtf8(lock)));
+        if (std::filesystem::exists(IO::PathFromUtf8(lock)))
+            GTEST_SKIP() << "this system keeps a removed file, and the lock it carries, until its holder closes it";
+    });
+}
+
+TEST_F(LockLost, ASessionWhoseLockASecondSessionTookStopsWritingAndLeavesThatLockAlone)
+{
+    std::unique_ptr<e2e::KorvanProcess> second;
+    SaveAfter([&] {
+        std::filesystem::rename(IO::PathFromUtf8(lock), IO::PathFromUtf8(library.Work() + "/weg.lock"));
+        const std::string otherWork = library.Work() + "/zweite";
+        std::filesystem::create_directory(IO::PathFromUtf8(otherWork));
+        second = std::make_unique<e2e::KorvanProcess>(
+            std::vector<std::string>{"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", "-"},
+            otherWork);
+        ASSERT_TRUE(second->WaitForOutput("StartAddOn: ", 1)) << second->Errors();
+        EXPECT_EQ(second->Errors(), "");
+    });
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(std::filesystem::exists(IO::PathFromUtf8(lock))) << "the second session's lock";
+    EXPECT_EQ(second->Finish(), 0) << second->Errors();
+    EXPECT_FALSE(std::filesystem::exists(IO::PathFromUtf8(lock)));
 }
 
 // What a script that does not fit its session gets: the line refused as it is read,
