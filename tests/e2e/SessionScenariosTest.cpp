@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "FixtureLibrary.h"
 #include "KorvanProcess.h"
@@ -622,6 +623,116 @@ TEST_F(SessionScenarios, ASessionOnAFolderInsideOrAboveARunningSessionsFolderIsR
         EXPECT_EQ(second.output.find("StartAddOn"), std::string::npos) << second.output;
         EXPECT_EQ(first.Finish(), 0) << first.Errors();
     }
+}
+
+// An author rebuilds the collection macro while a session runs (an editor writing the
+// file in place, or a copy renamed over it): the session's next write of that macro
+// must not go from what it read before, and the author's new call template stays.
+TEST_F(SessionScenarios, AMacroChangedOnDiskDuringTheSessionKeepsItsNewCallTemplate)
+{
+    const std::string oldCall = "Fronten=Fronten\n!end";
+    const std::string newCall = "Fronten=Fronten, Griff=Griff\n!end";
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "renamed over it");
+        FixtureLibrary library("zwei-typen");
+        ASSERT_EQ(library.BuildFault(), "");
+        const std::string macroPath = library.PathOf(kKitchenMacro);
+        auto rebuild = [&] {
+            kvhost::LibPartFile macro = library.Part(kKitchenMacro);
+            for (uint32_t code : {kvsdk::kSect2DScript, kvsdk::kSect3DScript}) {
+                kvhost::PartSection* section = macro.Find(code);
+                ASSERT_NE(section, nullptr);
+                std::vector<uint8_t>& text = section->content;
+                std::string script(text.begin(), text.end());
+                const size_t at = script.find(oldCall);
+                ASSERT_NE(at, std::string::npos) << script;
+                script.replace(at, oldCall.size(), newCall);
+                text.assign(script.begin(), script.end());
+            }
+            const std::vector<uint8_t> bytes = kvhost::WriteLibPartFile(macro);
+            const std::string written = inPlace ? macroPath : library.Work() + "/Sammlung.neu";
+            std::ofstream(IO::PathFromUtf8(written), std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            if (!inPlace)
+                std::filesystem::rename(IO::PathFromUtf8(written), IO::PathFromUtf8(macroPath));
+        };
+        // The save's refresh meets the changed macro and leaves it (the add-on's warning);
+        // once the command has ended the macro is read again and written from that.
+        const KorvanResult session =
+            Run(library, {{"", rebuild}, {SaveCabinet("Neu/Eckschrank") + "answer button 1\nmenu\n", nullptr}});
+        ExpectMembers(library, kKitchenMacro, {"Auszugschrank", "Spülenschrank", "Eckschrank"});
+        const std::string script = e2e::Script(library.Part(kKitchenMacro), kvsdk::kSect2DScript);
+        EXPECT_EQ(script.rfind("![MACRO_CALL\n!call \"Unterschrank.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX, " + newCall, 0),
+                  0u)
+            << script;
+        EXPECT_NE(script.find("call \"Eckschrank.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX, Fronten=Fronten, Griff=Griff"),
+                  std::string::npos)
+            << script;
+        EXPECT_NE(session.output.find(macroPath + ": changed on disk since this session read it"), std::string::npos)
+            << session.output;
+        EXPECT_EQ(Count(session.output, "Das Add-On kann dieses Macro nicht überschreiben"), 1u) << session.output;
+    }
+}
+
+// A session whose lock file is removed (a clean-up, a user clearing what looks like a
+// stale lock) or moved away and taken by a second session meanwhile no longer keeps
+// others out: it writes nothing more, says so, and leaves the second session's lock
+// alone.
+class LockLost : public SessionScenarios {
+protected:
+    // Runs a session on the library, does `toTheLock` to its lock file once the start-up
+    // refresh is done, then has the session save a cabinet.
+    void SaveAfter(const std::function<void()>& toTheLock)
+    {
+        ASSERT_EQ(library.BuildFault(), "");
+        e2e::KorvanProcess first({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
+                                  e2e::kDataDir + "/Kueche.plan", "--script", "-"},
+                                 library.Work());
+        first.Send("help\n");
+        ASSERT_TRUE(first.WaitForOutput("> help\n", 1)) << first.Output() << first.Errors();
+        const Snapshot refreshed = library.Files();
+        toTheLock();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        first.Send(SaveCabinet("Neu/Eckschrank") + "answer button 1\nmenu\n");
+        EXPECT_EQ(first.Finish(), 0) << first.Errors();
+        EXPECT_EQ(library.Files(), refreshed) << first.Output();
+        EXPECT_NE(first.Errors().find("warning: library folder '" + library.Folder() + "': the session lock " + lock +
+                                      " is no longer this session's (removed or replaced); this session writes nothing"),
+                  std::string::npos)
+            << first.Errors();
+    }
+
+    FixtureLibrary library{"zwei-typen"};
+    const std::string lock = library.PathOf(kvhost::LibraryLocks::kFileName);
+};
+
+TEST_F(LockLost, ASessionWhoseLockFileWasRemovedStopsWritingAndSaysSo)
+{
+    SaveAfter([&] {
+        ASSERT_TRUE(std::filesystem::remove(IO::PathFromUtf8(lock)));
+        if (std::filesystem::exists(IO::PathFromUtf8(lock)))
+            GTEST_SKIP() << "this system keeps a removed file, and the lock it carries, until its holder closes it";
+    });
+}
+
+TEST_F(LockLost, ASessionWhoseLockASecondSessionTookStopsWritingAndLeavesThatLockAlone)
+{
+    std::unique_ptr<e2e::KorvanProcess> second;
+    SaveAfter([&] {
+        std::filesystem::rename(IO::PathFromUtf8(lock), IO::PathFromUtf8(library.Work() + "/weg.lock"));
+        const std::string otherWork = library.Work() + "/zweite";
+        std::filesystem::create_directory(IO::PathFromUtf8(otherWork));
+        second = std::make_unique<e2e::KorvanProcess>(
+            std::vector<std::string>{"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", "-"},
+            otherWork);
+        ASSERT_TRUE(second->WaitForOutput("StartAddOn: ", 1)) << second->Errors();
+        EXPECT_EQ(second->Errors(), "");
+    });
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(std::filesystem::exists(IO::PathFromUtf8(lock))) << "the second session's lock";
+    EXPECT_EQ(second->Finish(), 0) << second->Errors();
+    EXPECT_FALSE(std::filesystem::exists(IO::PathFromUtf8(lock)));
 }
 
 // What a script that does not fit its session gets: the line refused as it is read,

@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "TemplateBytes.h"
 #include "cli/Commands.h"
+#include "kvhost/library/LibraryLock.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
@@ -83,6 +84,51 @@ TEST(PartCommand, BuildsWithGivenPartsAndWholeFolders)
     std::vector<uint8_t> before, after;
     ASSERT_TRUE(ReadWholeFile(dir / "out/Typ.qbm", &before, &error) && ReadWholeFile(dir / "Typ.qbm", &after, &error));
     EXPECT_EQ(after, before);
+}
+
+// A build behind a running session's back would change a part that session has read,
+// and its next write would go from what it read: the build is refused while the folder
+// it writes into, one above it or (for a folder build) one inside it is held.
+TEST(PartCommand, RefusesToWriteIntoAFolderThatARunningSessionHolds)
+{
+    TempFolder dir;
+    dir.Write("src/Typ.part", "part Typ\n");
+    dir.Write("lib/Kisten/Alt.part", "");
+    dir.Write("frei/.keep", "");
+    LibraryLocks session;
+    std::string refusal;
+    std::vector<std::string> notes, unheld;
+    ASSERT_TRUE(session.Take({dir / "lib/Kisten"}, &refusal, &notes, &unheld)) << refusal;
+    const std::string held = IO::Utf8FromPath(std::filesystem::weakly_canonical(IO::PathFromUtf8(dir / "lib/Kisten")));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string written;  // what the command would write
+        bool refused;
+    };
+    const Case cases[] = {
+        {{"build", dir / "src/Typ.part", dir / "lib/Kisten/Typ.qbm"}, dir / "lib/Kisten/Typ.qbm", true},
+        {{"build", dir / "src/Typ.part", dir / "lib/Kisten/neu/Typ.qbm"}, dir / "lib/Kisten/neu/Typ.qbm", true},
+        {{"build-folder", dir / "src", dir / "lib/Kisten"}, dir / "lib/Kisten/Typ.qbm", true},
+        {{"build-folder", dir / "src", dir / "lib"}, dir / "lib/Typ.qbm", true},
+        {{"build", dir / "src/Typ.part", dir / "lib/Typ.qbm"}, dir / "lib/Typ.qbm", false},
+        {{"build-folder", dir / "src", dir / "frei"}, dir / "frei/Typ.qbm", false},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunPart(c.args);
+        std::error_code ec;
+        if (!c.refused) {
+            EXPECT_EQ(o.status, 0) << c.args[2] << ": " << o.err;
+            EXPECT_TRUE(std::filesystem::remove(IO::PathFromUtf8(c.written), ec)) << c.written;
+            continue;
+        }
+        EXPECT_EQ(o.status, 1) << c.args[2];
+        EXPECT_NE(o.err.find("in use by another korvan session"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(held), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(IO::PathFromUtf8(c.written), ec)) << c.written;
+    }
+    session.Release();
+    EXPECT_EQ(RunPart({"build", dir / "src/Typ.part", dir / "lib/Kisten/Typ.qbm"}).status, 0);
 }
 
 TEST(PartCommand, HelpAndFaults)

@@ -227,6 +227,53 @@ TEST_F(WritesTest, EveryWriteSendsItsSinglePartNotificationBeforeItReturns)
     DropLocation(&rec);
 }
 
+// A part file rebuilt or copied over since the host read it: a write there would go
+// from the old part, and a section update would merge into a file nobody has seen.
+TEST_F(WritesTest, AWriteOverAFileThatChangedSinceItWasReadIsRefusedAndThePartReadAgain)
+{
+    const std::string path = library.PathOf("Regal.qbm");
+    kvsdk::LibPartRecord rec = RecordWithFileName("Regal.qbm");
+    ASSERT_EQ(calls.Search(&rec), 0);
+    host.GetPlan().Add({"Wand", "Wand Nord", 0, 0, 0, 4, 0.3, 2.6, true});
+    kvsdk::SaveRequest request{};
+    request.type = 17;
+    IO::Location target = IO::Location::FromPath(path);
+    request.location = &target;
+    kvsdk::SaveOptions options{};
+    struct Write {
+        const char* service;
+        std::function<int32_t()> call;
+    } writes[] = {
+        {"FinishLibPart",
+         [&] {
+             kvsdk::LibPartRecord copy = rec;
+             copy.location = new IO::Location(*rec.location);
+             return Recreate(copy, "neu\n");
+         }},
+        {"UpdateLibPartSection", [&] { return calls.UpdateSection(regal, kvsdk::kSect2DScript, "neuer\n"); }},
+        {"'SAVE'",
+         [&] { return calls.Request(kvsdk::kSlotFileRequest, kvsdk::kOpSaveFile, intptr_t(&request), intptr_t(&options)); }},
+    };
+    int round = 0;
+    for (const Write& write : writes) {
+        const std::string theirs = "fremd " + std::to_string(++round) + "\n";
+        library.Add(PartSpec("Regal.qbm").Length("A", 1).Script(kvsdk::kSect2DScript, theirs));
+        const std::vector<uint8_t> onDisk = FileBytes(path);
+        seen.clear();
+
+        EXPECT_NE(write.call(), 0) << write.service;
+        EXPECT_EQ(FileBytes(path), onDisk) << write.service;
+        EXPECT_EQ(LastRefusal().rfind(path + ": changed on disk since this session read it", 0), 0u) << LastRefusal();
+        // No add-on work is under way here: the part is read again at once, and told.
+        EXPECT_EQ(calls.SectionText(regal, kvsdk::kSect2DScript), theirs) << write.service;
+        ASSERT_FALSE(seen.empty()) << write.service;
+        EXPECT_EQ(seen.back().param, regal) << write.service;
+        // The next write goes from what the file holds now.
+        EXPECT_EQ(write.call(), 0) << write.service << ": " << LastRefusal();
+    }
+    DropLocation(&rec);
+}
+
 TEST_F(WritesTest, TheTestSwitchSendsAWholeLibraryNotificationFromInsideAWrite)
 {
     host.SetWholeLibraryNotificationInWrites(true);

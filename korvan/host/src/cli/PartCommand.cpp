@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "kvhost/library/LibraryLock.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/IdentityAdvice.h"
 #include "kvhost/part/PartSource.h"
@@ -34,7 +35,8 @@ const char kBuildUsage[] =
     "file and renamed into place). Parts that the source names as parent or with unid-of\n"
     "are looked up in the .qbm files given with --with: a file, or a folder searched\n"
     "recursively. A part's name is its file name without \".qbm\"; a file name that the\n"
-    "library cannot hold (not UTF-8, or beyond Windows-1252) is refused.\n";
+    "library cannot hold (not UTF-8, or beyond Windows-1252) is refused, and so is a\n"
+    "file in a folder that a running `korvan run` session holds (in it or above it).\n";
 
 const char kBuildFolderUsage[] =
     "usage: korvan part build-folder SOURCE_DIR OUT_DIR [--with PATH]...\n"
@@ -42,7 +44,8 @@ const char kBuildFolderUsage[] =
     "Builds every part source (*.part) below SOURCE_DIR into OUT_DIR, keeping the\n"
     "subfolders; each source becomes \"<its part name>.qbm\". Parts name each other by\n"
     "name (letter case ignored); further parts, such as an add-on's template, come from\n"
-    "the .qbm files given with --with. Nothing is written unless every source builds.\n";
+    "the .qbm files given with --with. Nothing is written unless every source builds,\n"
+    "nor while a running `korvan run` session holds OUT_DIR, a folder in it or above it.\n";
 
 const char kShowUsage[] =
     "usage: korvan part show FILE.qbm [--with PATH]...\n"
@@ -153,6 +156,9 @@ int Build(int argc, char** argv)
         return Failure(error);
     if (!BuildPartSource(source, resolve, &part, &error))
         return BuildFailure(error, unknownParts);
+    const std::string outFolder = IO::Utf8FromPath(std::filesystem::absolute(IO::PathFromUtf8(outPath)).parent_path());
+    if (const std::string held = LibraryLocks::HeldBySession("'" + outPath + "'", outFolder, false); !held.empty())
+        return Failure(held);
     if (!WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
         return Failure(error);
     const bool fresh = !source.identity;
@@ -176,6 +182,9 @@ int BuildFolder(int argc, char** argv)
         return problem.empty() ? Failure(error) : Usage(kBuildFolderUsage, problem);
     if (args.size() != 2)
         return Usage(kBuildFolderUsage, "build-folder takes a source folder and an output folder");
+    if (const std::string held = LibraryLocks::HeldBySession("output folder '" + args[1] + "'", args[1], true);
+        !held.empty())
+        return Failure(held);
     std::vector<std::string> written;
     SourceBuildNotes notes;
     if (!BuildSourceFolder(args[0], args[1], known, &written, &error, &notes))

@@ -67,11 +67,11 @@ private:
     std::vector<Entry> entries_;
 };
 
-// A folder above `real` or below it that another session holds, as the refusal names
-// it; empty when there is none. Above: from each place the system shows `real` at
-// (a bind mount shows it at more than its path). Below: each folder once (a folder
-// may be shown inside itself), links not followed. `own`: this session's folders.
-std::string Overlap(const std::string& folder, const fs::path& real, const Folders& own)
+// A folder above `real` that another session holds, as the refusal names it (`what`:
+// the folder as given, or what lies in it); empty when there is none. From each place
+// the system shows `real` at: a bind mount shows it at more than its path. `own`: this
+// session's folders.
+std::string HeldAbove(const std::string& what, const fs::path& real, const Folders& own)
 {
     std::string holder, unreadable;
     std::vector<fs::path> places = lock::OtherPlacesOf(real);
@@ -79,12 +79,20 @@ std::string Overlap(const std::string& folder, const fs::path& real, const Folde
     for (const fs::path& place : places) {
         for (fs::path above = place.parent_path(); !above.empty(); above = above.parent_path()) {
             if (!own.Holds(above) && lock::IsHeld(LockFileIn(above), &holder, &unreadable))
-                return InUse("library folder '" + folder + "' lies inside " + IO::Utf8FromPath(above) + ", which",
-                             holder, unreadable, LockFileIn(above));
+                return InUse(what + " lies inside " + IO::Utf8FromPath(above) + ", which", holder, unreadable,
+                             LockFileIn(above));
             if (above == above.parent_path())
                 break;
         }
     }
+    return std::string();
+}
+
+// The same for a folder below `real`: each folder once (a folder may be shown inside
+// itself), links not followed.
+std::string HeldBelow(const std::string& what, const fs::path& real, const Folders& own)
+{
+    std::string holder, unreadable;
     std::set<lock::FolderId> walked;
     lock::FolderId id;
     if (lock::IdentityOf(real, &id))
@@ -108,10 +116,24 @@ std::string Overlap(const std::string& folder, const fs::path& real, const Folde
         }
         if (!own.Holds(it->path(), identified ? &id : nullptr) &&
             lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
-            return InUse("library folder '" + folder + "' holds " + IO::Utf8FromPath(it->path()) + ", which", holder,
-                         unreadable, LockFileIn(it->path()));
+            return InUse(what + " holds " + IO::Utf8FromPath(it->path()) + ", which", holder, unreadable,
+                         LockFileIn(it->path()));
     }
     return std::string();
+}
+
+// A folder above `real` or below it that another session holds, as the refusal names it.
+std::string Overlap(const std::string& folder, const fs::path& real, const Folders& own)
+{
+    const std::string what = "library folder '" + folder + "'";
+    const std::string above = HeldAbove(what, real, own);
+    return above.empty() ? HeldBelow(what, real, own) : above;
+}
+
+fs::path RealFolder(const std::string& folder)
+{
+    std::error_code ec;
+    return fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
 }
 
 } // namespace
@@ -123,8 +145,7 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
     std::vector<fs::path> taken;
     std::vector<std::string> named;  // as given, beside `taken`
     for (const std::string& folder : folders) {
-        std::error_code ec;
-        const fs::path real = fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
+        const fs::path real = RealFolder(folder);
         // A folder given again, by any path (a link, a bind mount, a letter case the
         // file system folds), is locked once, as it loads once.
         if (own.Holds(real))
@@ -138,7 +159,7 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
         std::string holder, reason;
         switch (lock::Lock(path, &handle, &leftBehind, &holder, &reason)) {
         case Outcome::Taken:
-            held_.push_back(Held{path, handle});
+            held_.push_back(Held{folder, path, handle});
             if (leftBehind)
                 notes->push_back("library folder '" + folder + "': took over the session lock of " +
                                  (holder.empty() ? std::string("a session that") : "process " + holder + ", which") +
@@ -164,6 +185,27 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
         }
     }
     return true;
+}
+
+std::string LibraryLocks::Lost() const
+{
+    for (const Held& held : held_) {
+        if (!lock::IsStillHeld(held.path, held.handle))
+            return "library folder '" + held.folder + "': the session lock " + held.path +
+                   " is no longer this session's (removed or replaced)";
+    }
+    return std::string();
+}
+
+std::string LibraryLocks::HeldBySession(const std::string& what, const std::string& folder, bool andInside)
+{
+    const fs::path real = RealFolder(folder);
+    std::string holder, unreadable;
+    if (lock::IsHeld(LockFileIn(real), &holder, &unreadable))
+        return InUse(what + " lies in " + IO::Utf8FromPath(real) + ", which", holder, unreadable, LockFileIn(real));
+    const Folders none;
+    const std::string above = HeldAbove(what, real, none);
+    return above.empty() && andInside ? HeldBelow(what, real, none) : above;
 }
 
 void LibraryLocks::Release()

@@ -152,6 +152,9 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         }
         std::string error;
         bool unread = false;
+        // Before the read: a change while it reads then shows as a change.
+        if (FileStamp stamp; StampOf(path, &stamp))
+            part.stamp = stamp;
         // A component whose file is not taken in would lose its call in the refresh,
         // whether the file cannot be read or is damaged (half copied, say).
         if (!ReadLibPartFileAt(path, &part.file, &error, &unread)) {

@@ -22,7 +22,11 @@ enum class Outcome { Taken, Busy, NoLockFile };
 // when that is surely a process that has ended. NoLockFile, with the reason, when no
 // lock can be held at `path` at all.
 Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason);
-// Removes the lock file and lets go of the lock.
+// Whether the lock file at `path` is still the file `handle` locks: false once it was
+// removed, or another file took its place (a clean-up, a second session after that).
+bool IsStillHeld(const std::string& path, intptr_t handle);
+// Removes the lock file, while it is still the one `handle` locks, and lets go of the
+// lock.
 void Unlock(const std::string& path, intptr_t handle);
 
 // Whether a session holds the lock file at `path` (false when there is none, or its

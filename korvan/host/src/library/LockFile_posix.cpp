@@ -118,9 +118,16 @@ Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::s
     return outcome;
 }
 
+bool IsStillHeld(const std::string& path, intptr_t handle)
+{
+    return SameFile(int(handle), path);
+}
+
 void Unlock(const std::string& path, intptr_t handle)
 {
-    ::unlink(path.c_str());  // while it is locked, so nobody locks a removed file for good
+    // While it is locked, so nobody locks a removed file for good; never another's.
+    if (IsStillHeld(path, handle))
+        ::unlink(path.c_str());
     ::close(int(handle));
 }
 

@@ -43,6 +43,12 @@ HANDLE OpenLockFile(const std::wstring& path)
     return file;
 }
 
+// Which file a handle has open: its volume and file id.
+bool IdentityOf(HANDLE file, BY_HANDLE_FILE_INFORMATION* info)
+{
+    return GetFileInformationByHandle(file, info) != 0;
+}
+
 } // namespace
 
 Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::string* holder, std::string* reason)
@@ -72,10 +78,28 @@ Outcome Lock(const std::string& path, intptr_t* handle, bool* leftBehind, std::s
     return Outcome::Taken;
 }
 
+bool IsStillHeld(const std::string& path, intptr_t handle)
+{
+    // Opened for its attributes only, which the lock's own sharing does not refuse; a
+    // file that was deleted meanwhile cannot be opened at all.
+    HANDLE named = CreateFileW(IO::PathFromUtf8(path).wstring().c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION held{}, found{};
+    const bool same = IdentityOf(reinterpret_cast<HANDLE>(handle), &held) && IdentityOf(named, &found) &&
+                      held.dwVolumeSerialNumber == found.dwVolumeSerialNumber &&
+                      held.nFileIndexHigh == found.nFileIndexHigh && held.nFileIndexLow == found.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 void Unlock(const std::string& path, intptr_t handle)
 {
-    // While it is open, so nobody takes the lock of a file that is going.
-    DeleteFileW(IO::PathFromUtf8(path).wstring().c_str());
+    // While it is open, so nobody takes the lock of a file that is going; never another's.
+    if (IsStillHeld(path, handle))
+        DeleteFileW(IO::PathFromUtf8(path).wstring().c_str());
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 

@@ -1,9 +1,12 @@
 #include "kvhost/services/Host.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileStamp.h"
 #include "services/CallTable.h"
 #include "services/PartWriting.h"
 
@@ -70,8 +73,13 @@ std::vector<std::string> Host::ReloadLibrary(std::vector<std::string>* notes)
     return problems;
 }
 
-std::string Host::WriteRefusal() const
+std::string Host::WriteRefusal()
 {
+    if (writesRefused_.empty() && writeCheck_) {
+        const std::string lost = writeCheck_();
+        if (!lost.empty())
+            RefuseWrites(lost);
+    }
     return writesRefused_.empty() ? NotReadWhole() : writesRefused_;
 }
 
@@ -102,9 +110,44 @@ void Host::SetMenuHandler(int32_t menuListId, kvsdk::MenuHandlerProc handler)
 
 int32_t Host::RunMenuCommand(kvsdk::MenuParams* params)
 {
+    ++addOnCalls_;
     const int32_t result = menuHandler_ ? menuHandler_(params) : 0;
+    --addOnCalls_;
     services::TakeBackHeldSave(*this);
+    ReadChangedPartsAgain();
     return result;
+}
+
+void Host::ReadAgainLater(const std::string& libraryPath)
+{
+    if (std::find(readAgain_.begin(), readAgain_.end(), libraryPath) == readAgain_.end())
+        readAgain_.push_back(libraryPath);
+    ReadChangedPartsAgain();
+}
+
+void Host::ReadChangedPartsAgain()
+{
+    if (addOnCalls_ > 0)
+        return;
+    std::vector<std::string> paths;
+    paths.swap(readAgain_);
+    for (const std::string& path : paths) {
+        const int32_t index = library_.FindByPath(path);
+        const LibraryPart* known = library_.Get(index);
+        if (known == nullptr)
+            continue;
+        LibraryPart part;
+        part.origin = LibraryPart::Origin::File;
+        part.path = known->path;
+        part.fileName = known->fileName;
+        FileStamp stamp;
+        std::string error;
+        if (!StampOf(part.path, &stamp) || !ReadLibPartFileAt(part.path, &part.file, &error))
+            continue;
+        part.stamp = stamp;
+        library_.Put(std::move(part));
+        NotifyPart(index);
+    }
 }
 
 void Host::NotifyPartWritten(int32_t index)
@@ -119,7 +162,10 @@ void Host::Notify(int32_t param)
     if (notificationHandler_ == nullptr || (notificationMask_ & kvsdk::kLibraryNotification) == 0)
         return;
     journal_.notifications.push_back(NotificationSent{journal_.NextSequence(), param, gate_.CurrentSlot()});
+    ++addOnCalls_;
     notificationHandler_(kvsdk::kLibraryNotification, param);
+    --addOnCalls_;
+    ReadChangedPartsAgain();
 }
 
 } // namespace kvhost

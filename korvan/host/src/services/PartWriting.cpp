@@ -6,6 +6,7 @@
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/WritePlace.h"
+#include "kvhost/system/FileStamp.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
@@ -62,10 +63,36 @@ int32_t RefuseWrite(Host& host, const std::string& message, int32_t code)
 
 namespace {
 
+bool HeldAt(Host& host, const std::string& libraryPath)
+{
+    const LibraryPart* held = host.Transaction().HeldOld();
+    return held != nullptr && !libraryPath.empty() && held->path == libraryPath;
+}
+
+// The part the session read from the file at `libraryPath`: the old part of a held
+// 'SAVE' there, whose file still holds it, else the loaded one; null for none.
+const LibraryPart* ReadFrom(Host& host, const std::string& libraryPath)
+{
+    if (HeldAt(host, libraryPath))
+        return host.Transaction().HeldOld();
+    return host.Library().Get(host.Library().FindByPath(libraryPath));
+}
+
+// Whether the file at `place` is no longer the one the session read (rebuilt, edited,
+// copied over or restored since): a write there would replace what the session has
+// not seen, or merge sections it wrote from the old part into the new file.
+bool ChangedSinceRead(Host& host, const WritePlace& place)
+{
+    const LibraryPart* read = ReadFrom(host, place.libraryPath);
+    FileStamp now;
+    return read != nullptr && read->stamp && StampOf(place.filePath, &now) && now != *read->stamp;
+}
+
 // The checks of every write of `file` at `path`: gives its place, its bytes and the part
-// the library takes in once they are written.
+// the library takes in once they are written. `changed`: refused because the file
+// changed since the session read it.
 int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file, WritePlace* place,
-                   std::vector<uint8_t>* bytes, LibraryPart* part)
+                   std::vector<uint8_t>* bytes, LibraryPart* part, bool* changed)
 {
     const std::string refusal = host.WriteRefusal();
     if (!refusal.empty())
@@ -78,6 +105,12 @@ int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file,
         return RefuseWrite(host, place->filePath + ": is a folder", kErrWriteFailed);
     if (IsWriteProtectedFile(place->filePath))
         return RefuseWrite(host, place->filePath + ": write-protected", kErrWriteFailed);
+    *changed = ChangedSinceRead(host, *place);
+    if (*changed)
+        return RefuseWrite(host,
+                           place->filePath +
+                               ": changed on disk since this session read it (it is read again before it is written)",
+                           kErrWriteFailed);
 
     *bytes = WriteLibPartFile(file);
     if (!ReadLibPartFile(*bytes, place->filePath, &part->file, &error))
@@ -113,16 +146,12 @@ int32_t WriteChecked(Host& host, const WritePlace& place, const std::vector<uint
         RemoveFolders(createdFolders);
         return RefuseWrite(host, error, kErrWriteFailed);
     }
+    if (FileStamp stamp; StampOf(place.filePath, &stamp))
+        part.stamp = stamp;
     const int32_t written = TakeIn(host, std::move(part), true);
     if (index)
         *index = written;
     return kNoError;
-}
-
-bool HeldAt(Host& host, const std::string& libraryPath)
-{
-    const LibraryPart* held = host.Transaction().HeldOld();
-    return held != nullptr && !libraryPath.empty() && held->path == libraryPath;
 }
 
 } // namespace
@@ -132,7 +161,8 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
     WritePlace place;
     std::vector<uint8_t> bytes;
     LibraryPart part;
-    int32_t result = CheckWrite(host, path, file, &place, &bytes, &part);
+    bool changed = false;
+    int32_t result = CheckWrite(host, path, file, &place, &bytes, &part, &changed);
     if (result == kNoError)
         result = WriteChecked(host, place, bytes, std::move(part), index);
     // A write at the place of a held 'SAVE' ends the hold: once it is done the old part
@@ -143,6 +173,8 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
         else
             TakeBackHeldSave(host);
     }
+    if (changed)
+        host.ReadAgainLater(place.libraryPath);
     return result;
 }
 
@@ -151,8 +183,12 @@ int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& 
     WritePlace place;
     std::vector<uint8_t> bytes;
     LibraryPart part;
-    if (const int32_t refused = CheckWrite(host, path, file, &place, &bytes, &part))
+    bool changed = false;
+    if (const int32_t refused = CheckWrite(host, path, file, &place, &bytes, &part, &changed)) {
+        if (changed)
+            host.ReadAgainLater(place.libraryPath);
         return refused;
+    }
     const int32_t replaced = host.Library().FindByPath(place.libraryPath);
     std::error_code ec;
     if (replaced == 0 || !fs::exists(IO::PathFromUtf8(place.filePath), ec))

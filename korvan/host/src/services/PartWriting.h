@@ -21,7 +21,10 @@ bool IsWriteProtectedFile(const std::string& path);
 // index. A part that is a link is written through to its target. Refuses every write
 // while the host refuses writes (Host::WriteRefusal); refuses a write outside the
 // library folders (links resolved), to a write-protected file, of a part
-// the host could not read back, and one the system refuses; a refused write leaves
+// the host could not read back, and one the system refuses. It refuses a write over a
+// file that is no longer the one the session read (rebuilt, edited or copied over
+// since: FileStamp), and has that part read again (Host::ReadAgainLater), so that the
+// next write goes from what the file holds. A refused write leaves
 // the old file as it was, creates no folder, and is noted in the journal. (A replace
 // whose folder cannot be flushed once it is renamed is refused as well: the file may
 // show the new part until a crash takes it back, the loaded library keeps the old.)

@@ -99,6 +99,16 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         err_ << "warning: " << folder << "; this session writes nothing\n";
     if (!unheld.empty())
         host_.RefuseWrites(unheld.front());
+    // A lock file removed or replaced meanwhile keeps nobody out any more: from then on
+    // this session writes nothing (the host asks no more once it is refused).
+    host_.SetWriteCheck([this] {
+        std::string lost = locks_.Lost();
+        if (!lost.empty()) {
+            PrintEvents();
+            err_ << "warning: " << lost << "; this session writes nothing\n";
+        }
+        return lost;
+    });
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -179,6 +189,7 @@ void Session::Finish()
     }
     host_.SetNotificationHandler(nullptr);
     host_.SetMenuHandler(0, nullptr);
+    host_.SetWriteCheck(nullptr);
     host_.Journal().beforeEntry = nullptr;
     host_.Library().SetLoadProgress(nullptr);
     addOn_.reset();

@@ -35,11 +35,21 @@ public:
               std::vector<std::string>* unheld);
     // Removes the lock files and releases the locks; once.
     void Release();
+    // Asked before a write: the first folder whose lock file is no longer the one held
+    // (removed, or another file in its place: a clean-up, a second session after it),
+    // as the reason why this session must write nothing more; empty while all are.
+    std::string Lost() const;
+
+    // For a writer that is no session (korvan part build): the running session that
+    // holds `folder` or a folder above it, or, with `andInside`, one inside it, as a
+    // refusal naming `what` is written; empty when none does.
+    static std::string HeldBySession(const std::string& what, const std::string& folder, bool andInside);
 
     static constexpr char kFileName[] = ".korvan-session.lock";
 
 private:
     struct Held {
+        std::string folder;  // as given
         std::string path;
         intptr_t handle;  // the system's: a file descriptor, or a Windows HANDLE
     };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileStamp.h"
 
 namespace kvhost {
 
@@ -22,6 +23,9 @@ struct LibraryPart {
     std::string path;              // UTF-8, absolute and lexically normal; empty: no file
     uint16_t embeddedNumber = 0;   // Embedded: the add-on's FILE resource number
     LibPartFile file;              // the content as read or written
+    // The file as it was when `file` was read from it or written to it: a write finds
+    // out by it that the file has changed since. None: not known.
+    std::optional<FileStamp> stamp;
 
     bool HasFile() const { return !path.empty(); }
     const UnID& Identity() const { return file.unID; }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,24 @@ public:
         writesRefused_ = reason;
         library_.SetRemovesLeftovers(false);
     }
-    // Why no library part may be written now, empty when one may: the refusal above,
-    // or a library folder that the last load or reload could not read, since a macro
-    // rewritten from such a library would lose the calls of the parts it missed.
-    std::string WriteRefusal() const;
+    // Asked before each write while writes are allowed (a session: whether its lock is
+    // still its own); a reason it gives refuses writes as RefuseWrites does. Null: none.
+    void SetWriteCheck(std::function<std::string()> check) { writeCheck_ = std::move(check); }
+    // Why no library part may be written now, empty when one may: the refusal above
+    // (the write check asked first), or a library folder that the last load or reload
+    // could not read, since a macro rewritten from such a library would lose the calls
+    // of the parts it missed.
+    std::string WriteRefusal();
     // The part of it that the library is to blame for, "the library was not read whole
     // ('<folder>' cannot be read)", or empty.
     std::string NotReadWhole() const;
+
+    // A part whose file changed on disk since the session read it, as a write found:
+    // read again from its file, under its index and with its notification, once the
+    // add-on's notification or menu command under way has returned (its work goes from
+    // what it read, so every write of it meanwhile is refused); at once when none is.
+    // A file that cannot be read then stays as read before, its writes refused.
+    void ReadAgainLater(const std::string& libraryPath);
 
     // ---- the plan and its selection ----
     Plan& GetPlan() { return plan_; }
@@ -112,6 +124,8 @@ public:
 
 private:
     void Notify(int32_t param);
+    // Once no add-on work is under way: reads the parts of ReadAgainLater again.
+    void ReadChangedPartsAgain();
 
     int32_t token_;
     LoadedLibrary library_;
@@ -122,6 +136,9 @@ private:
     int32_t menuListId_ = 0;
     bool wholeLibraryInWrites_ = false;
     std::string writesRefused_;
+    std::function<std::string()> writeCheck_;
+    int addOnCalls_ = 0;                  // notifications and menu commands under way
+    std::vector<std::string> readAgain_;  // ReadAgainLater's paths
     ServiceGate gate_;
     HostJournal journal_;
     PartTransaction transaction_;

@@ -44,7 +44,8 @@ public:
     // the error stream, when the add-on, a library folder or the plan cannot be used,
     // or another session holds a library folder, one inside it or one above it
     // (LibraryLocks). A session that cannot hold a folder's lock runs with every write
-    // refused (Host::RefuseWrites), and says so on the error stream.
+    // refused (Host::RefuseWrites), and says so on the error stream; so does a session
+    // from the first write on that finds a lock file of its own removed or replaced.
     bool Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted);
 
     enum class Outcome { Continue, Quit, Failed };
