@@ -69,6 +69,12 @@ std::string ProcessStart(long id)
     return StartIn("/proc/" + std::to_string(id) + "/stat");
 }
 
-std::string ThisProcessStart() { return StartIn("/proc/self/stat"); }
+// Read from the main thread's task entry, which holds the same start as the process's
+// own stat file: a user-mode emulator answers /proc/self/stat itself, with a start of
+// its own counting, while another process reading /proc/ID/stat sees the kernel's.
+std::string ThisProcessStart()
+{
+    return StartIn("/proc/self/task/" + std::to_string(::getpid()) + "/stat");
+}
 
 } // namespace kvhost
