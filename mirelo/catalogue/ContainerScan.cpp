@@ -283,9 +283,12 @@ int16_t CCollMacroManager::ScanContainers()
         SCollMacroId entry;
         if (!ReadContainer(index, templateUnID, entry, twinnedMacros))
             continue;
-        if (collMacros.Append(entry))
+        if (collMacros.Append(entry)) {
             ++containerCount;
-        else
+            if (entry.valid)
+                DBPrintf("Mirelo: container subtype \"%s\" (#%d) offered: its collection macro \"%s\" (#%d)\n",
+                         entry.typeName, index, entry.collName, entry.collIndex);
+        } else
             DBPrintf("Mirelo: container subtype \"%s\" (#%d) passed over: memory is short\n", entry.typeName,
                      index);
     }

@@ -144,7 +144,12 @@ TEST_F(RefreshTest, PartsWithContainerParametersAndNoLoadedParentAreNamedWhileDe
     library_.Add(Component("Teil.qbm", first_));
     Load();
 
-    const std::string debug = DebugOf([&] { Notify(0); });
+    // Of the lines about parts; each type offered has its own line besides.
+    std::string debug;
+    std::istringstream lines(DebugOf([&] { Notify(0); }));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" offered: ") == std::string::npos)
+            debug += line + "\n";
     EXPECT_EQ(debug, "Mirelo: part \"Verwaist.qbm\" (#" + std::to_string(IndexOf("Verwaist.qbm")) +
                          ") is no component of any type: it carries coll_guid and coll_name, but its parent " +
                          gone.UnIDText() + " is no loaded part (was its container subtype rebuilt with a new "

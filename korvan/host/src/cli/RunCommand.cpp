@@ -98,6 +98,9 @@ int RunCommand(int argc, char** argv)
     session.Finish();
     if (status == 0 && !session.ScriptAnsweredAll())
         status = 3;
+    // A report that cannot be written as asked is a fault the office's check must see.
+    if (status == 0 && options.dryRun)
+        status = session.DryRunStatus() < 0 ? 2 : session.DryRunStatus();
     return status;
 }
 

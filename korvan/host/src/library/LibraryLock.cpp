@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 #include "library/FolderIdentity.h"
 #include "library/FolderLink.h"
@@ -206,6 +207,20 @@ std::string LibraryLocks::HeldBySession(const std::string& what, const std::stri
     const Folders none;
     const std::string above = HeldAbove(what, real, none);
     return above.empty() && andInside ? HeldBelow(what, real, none) : above;
+}
+
+std::string LibraryLocks::WhyNotHeld(const std::string& folder)
+{
+    const std::string path = LockFileIn(RealFolder(folder));
+    std::error_code ec;
+    const fs::file_status place = fs::symlink_status(IO::PathFromUtf8(path), ec);
+    const char* reason = fs::is_symlink(place)     ? "is a link"
+                         : fs::is_directory(place) ? "is a folder"
+                         : !fs::exists(place) && SeemsWriteProtected(path) ? "the folder takes no new file"
+                                                                           : nullptr;
+    if (reason == nullptr)
+        return std::string();
+    return "library folder '" + folder + "': the session lock cannot be taken (" + path + ": " + reason + ")";
 }
 
 void LibraryLocks::Release()

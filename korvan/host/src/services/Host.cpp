@@ -69,8 +69,23 @@ std::vector<std::string> Host::ReloadLibrary(std::vector<std::string>* notes)
     std::vector<std::string> problems;
     transaction_.TakeHeld();  // the reload reads the file, which still holds the old part
     library_.Reload(&problems, notes);
+    // A dry run's writes stand over the files, which still hold what the session read.
+    for (const auto& [path, kept] : kept_) {
+        LibraryPart part = kept.part;
+        const LibraryPart* reread = library_.Get(library_.FindByPath(path));
+        part.stamp = reread ? reread->stamp : std::nullopt;
+        library_.Put(std::move(part));
+    }
     NotifyWholeLibrary();
     return problems;
+}
+
+void Host::Keep(const LibraryPart& part, const LibraryPart* before)
+{
+    auto [at, added] = kept_.try_emplace(part.path);
+    if (added && before != nullptr)
+        at->second.before = before->file;
+    at->second.part = part;
 }
 
 std::string Host::WriteRefusal()
@@ -146,6 +161,7 @@ void Host::ReadChangedPartsAgain()
             continue;
         part.stamp = stamp;
         library_.Put(std::move(part));
+        kept_.erase(path);  // what a dry run kept is no longer what the library holds
         NotifyPart(index);
     }
 }

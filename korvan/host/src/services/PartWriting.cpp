@@ -103,7 +103,8 @@ int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file,
     std::error_code ec;
     if (fs::is_directory(IO::PathFromUtf8(place->filePath), ec))
         return RefuseWrite(host, place->filePath + ": is a folder", kErrWriteFailed);
-    if (IsWriteProtectedFile(place->filePath))
+    // A dry run judges by what the system tells without a probe file.
+    if (host.KeepsWritesInMemory() ? SeemsWriteProtected(place->filePath) : IsWriteProtectedFile(place->filePath))
         return RefuseWrite(host, place->filePath + ": write-protected", kErrWriteFailed);
     *changed = ChangedSinceRead(host, *place);
     if (*changed)
@@ -139,6 +140,16 @@ int32_t TakeIn(Host& host, LibraryPart part, bool written)
 int32_t WriteChecked(Host& host, const WritePlace& place, const std::vector<uint8_t>& bytes, LibraryPart part,
                      int32_t* index)
 {
+    if (host.KeepsWritesInMemory()) {
+        // The file stays the one the session read, and so does its stamp.
+        const LibraryPart* read = ReadFrom(host, place.libraryPath);
+        part.stamp = read ? read->stamp : std::nullopt;
+        host.Keep(part, read);
+        const int32_t kept = TakeIn(host, std::move(part), true);
+        if (index)
+            *index = kept;
+        return kNoError;
+    }
     std::vector<fs::path> createdFolders;
     CreateFolders(IO::PathFromUtf8(place.filePath).parent_path(), &createdFolders);
     std::string error;
@@ -191,7 +202,8 @@ int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& 
     }
     const int32_t replaced = host.Library().FindByPath(place.libraryPath);
     std::error_code ec;
-    if (replaced == 0 || !fs::exists(IO::PathFromUtf8(place.filePath), ec))
+    const bool kept = host.KeptWrites().count(place.libraryPath) > 0;  // a dry run's file
+    if (replaced == 0 || (!kept && !fs::exists(IO::PathFromUtf8(place.filePath), ec)))
         return WriteChecked(host, place, bytes, std::move(part), nullptr);  // nothing to lose
     if (!HeldAt(host, place.libraryPath)) {
         TakeBackHeldSave(host);
@@ -199,6 +211,16 @@ int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& 
     }
     TakeIn(host, std::move(part), false);
     return kNoError;
+}
+
+bool ReadPartFileToUpdate(const Host& host, const std::string& path, LibPartFile* file, std::string* error)
+{
+    auto kept = host.KeptWrites().find(path);
+    if (kept != host.KeptWrites().end()) {
+        *file = kept->second.part.file;
+        return true;
+    }
+    return ReadLibPartFileAt(path, file, error);
 }
 
 void TakeBackHeldSave(Host& host)

@@ -25,7 +25,8 @@ bool IsWriteProtectedFile(const std::string& path);
 // file that is no longer the one the session read (rebuilt, edited or copied over
 // since: FileStamp), and has that part read again (Host::ReadAgainLater), so that the
 // next write goes from what the file holds. A refused write leaves
-// the old file as it was, creates no folder, and is noted in the journal. (A replace
+// the old file as it was, creates no folder, and is noted in the journal. In a dry run
+// (Host::KeepWritesInMemory) a write that passes every check is kept in memory instead. (A replace
 // whose folder cannot be flushed once it is renamed is refused as well: the file may
 // show the new part until a crash takes it back, the loaded library keeps the old.)
 int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile& file, int32_t* index);
@@ -35,6 +36,10 @@ int32_t WriteLibraryPart(Host& host, const std::string& path, const LibPartFile&
 // old part until the next write at that place, and that write failing takes the old
 // part back into the library. Refusals are those of WriteLibraryPart.
 int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& file);
+
+// The file at `path` as a write of one of its sections starts from: as it is on disk,
+// or as a dry run last wrote it (Host::KeepWritesInMemory).
+bool ReadPartFileToUpdate(const Host& host, const std::string& path, LibPartFile* file, std::string* error);
 
 // Ends a held 'SAVE' that no write has followed: the library takes the old part back.
 void TakeBackHeldSave(Host& host);

@@ -22,11 +22,12 @@ int32_t UpdateLibPartSection(int32_t token, int32_t index, SectionHeader* header
             return RefuseWrite(host, CHCp1252ToUtf8(part->fileName) + ": has no file of its own", kErrWriteFailed);
         std::string path = part->path;
 
-        // The file as it is now on disk, so that nothing else in it changes; the write
-        // refuses it when that is no longer the file the session read.
+        // The file as it is now on disk (in a dry run, as last written), so that nothing
+        // else in it changes; the write refuses it when that is no longer the file the
+        // session read.
         LibPartFile file;
         std::string error;
-        if (!ReadLibPartFileAt(path, &file, &error))
+        if (!ReadPartFileToUpdate(host, path, &file, &error))
             return RefuseWrite(host, error, kErrWriteFailed);
         PartSection section = MakeSection(header->sectType, HandleBytes(content));
         if (const PartSection* old = file.Find(section.code)) {

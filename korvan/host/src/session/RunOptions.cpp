@@ -9,7 +9,7 @@ namespace kvhost {
 std::string RunUsage()
 {
     return std::string("usage: korvan run --addon FILE --library DIR... [--plan FILE] [--script FILE]\n"
-           "                  [--trace] [--debug]\n"
+           "                  [--trace] [--debug] [--dry-run [--json FILE]]\n"
            "\n"
            "Loads the add-on and the library folders, starts the add-on and sends it the\n"
            "whole-library notification, then takes commands from the terminal, or from\n"
@@ -33,6 +33,20 @@ std::string RunUsage()
            "                   get them)\n"
            "  --debug          show the debug output of the add-on and the platform in the\n"
            "                   session, each line after \"[debug]\" (without it, none)\n"
+           "  --dry-run        a whole session that writes nothing: every write of a library\n"
+           "                   part is kept in memory, so the add-on reads back what it\n"
+           "                   wrote and the loaded library changes as in a real session;\n"
+           "                   no file in the library folders changes, none is made or\n"
+           "                   removed (no session lock either: a folder another session\n"
+           "                   holds is only noted). At its end a report: each container\n"
+           "                   type offered with its macro and the components it calls,\n"
+           "                   the add-on's reason for each part passed over, a unified\n"
+           "                   diff of each part that would be written (its `show` form),\n"
+           "                   and the problems that would keep a session from writing.\n"
+           "                   An option of run, not a command of its own, since it is the\n"
+           "                   same session: a script's saves are dry-run too.\n"
+           "  --json FILE      with --dry-run: the report also as JSON into FILE (schema:\n"
+           "                   docs/dry-run-report.schema.json, \"version\": 1)\n"
            "\n"
            "exit status:\n"
            "  0  the session ran to its end (with a script: every question answered,\n"
@@ -41,6 +55,12 @@ std::string RunUsage()
            "  2  the command line is wrong\n"
            "  3  the script left a question unanswered, answered one with an answer\n"
            "     that did not fit, or had answers left over (the errors say which)\n"
+           "with --dry-run, a session that ran to its end (the script, if any, with every\n"
+           "question answered and every answer used; otherwise 1, 2 or 3 as above):\n"
+           "  0  nothing would be written and nothing is wrong\n"
+           "  1  parts would be written\n"
+           "  2  problems were found (the report lists them), or the --json FILE cannot\n"
+           "     be written\n"
            "\n"
            "commands, one a line (blank lines and lines starting with # are skipped;\n"
            "a script's answers come before the command that asks):\n") +
@@ -85,6 +105,11 @@ bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* er
             options->trace = true;
         } else if (std::strcmp(arg, "--debug") == 0) {
             options->debug = true;
+        } else if (std::strcmp(arg, "--dry-run") == 0) {
+            options->dryRun = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            if (!value(&options->json))
+                return false;
         } else {
             *error = std::string("unknown argument '") + arg + "'";
             return false;
@@ -96,6 +121,10 @@ bool ParseRunOptions(int argc, char** argv, RunOptions* options, std::string* er
     }
     if (options->libraries.empty()) {
         *error = "--library DIR is missing";
+        return false;
+    }
+    if (!options->json.empty() && !options->dryRun) {
+        *error = "--json FILE goes with --dry-run";
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvhost/session/DryRunReport.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
 #include "kvplatform/IO.h"
@@ -57,10 +59,29 @@ void Session::ShowDebugLine(const char* text, void* session)
 {
     // In its place among what the host did, which is printed up to now first.
     Session& self = *static_cast<Session*>(session);
-    self.PrintEvents();
+    if (self.showDebug_)
+        self.PrintEvents();
     std::istringstream lines(CHCp1252ToUtf8(text));
-    for (std::string line; std::getline(lines, line);)
-        self.out_ << "  [debug] " << line << "\n";
+    for (std::string line; std::getline(lines, line);) {
+        if (self.showDebug_)
+            self.out_ << "  [debug] " << line << "\n";
+        if (self.dryRun_)
+            self.debugLines_.emplace_back(self.host_.Journal().lastSequence, line);
+    }
+}
+
+void Session::ProbeLocks(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        const std::string held = LibraryLocks::HeldBySession("library folder '" + folder + "'", folder, true);
+        if (!held.empty())
+            dryRunNotes_.push_back(held + "; the dry run reads the files as they are now");
+        const std::string unheld = LibraryLocks::WhyNotHeld(folder);
+        if (!unheld.empty())
+            dryRunProblems_.push_back(unheld + "; a session there writes nothing");
+    }
+    for (const std::string& note : dryRunNotes_)
+        err_ << "note: " << note << "\n";
 }
 
 bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
@@ -87,8 +108,15 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
         return false;
     }
+    dryRun_ = options.dryRun;
+    jsonPath_ = options.json;
+    libraries_ = options.libraries;
     std::vector<std::string> lockNotes, unheld;
-    if (!locks_.Take(options.libraries, &error, &lockNotes, &unheld)) {
+    if (dryRun_) {
+        // Not even a lock file made and removed: that changes the folder's time.
+        host_.KeepWritesInMemory();
+        ProbeLocks(options.libraries);
+    } else if (!locks_.Take(options.libraries, &error, &lockNotes, &unheld)) {
         err_ << "korvan run: " << error << "\n";
         return false;
     }
@@ -119,7 +147,8 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         return false;
     }
     scripted_ = scripted;
-    if (options.debug)
+    showDebug_ = options.debug;
+    if (options.debug || dryRun_)
         DBSetSink(&Session::ShowDebugLine, this);
     else
         DBDropAll();
@@ -200,7 +229,10 @@ void Session::Finish()
         return;
     if (scripted_ && scripted_->AnswersLeft() > 0)
         out_ << "note: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
-    WriteSessionReport(host_, out_);
+    if (dryRun_)
+        FinishDryRun();
+    else
+        WriteSessionReport(host_, out_);
     if (scripted_ == nullptr)
         return;
     if (scripted_->UnansweredCount() > 0)
@@ -209,6 +241,32 @@ void Session::Finish()
     if (scripted_->AnswersLeft() > 0)
         err_ << "korvan run: " << scripted_->AnswersLeft() << " answer(s) of the script were not asked for\n";
     scriptAnsweredAll_ = scripted_->UnansweredCount() == 0 && scripted_->AnswersLeft() == 0;
+}
+
+void Session::FinishDryRun()
+{
+    // The lines of the last whole-library refresh and of the work after it: what the
+    // add-on says of the library as the session leaves it.
+    int64_t since = 0;
+    for (const LibraryRequestCall& call : host_.Journal().libraryRequests)
+        if (call.phase == 0)
+            since = call.sequence;
+    std::vector<std::string> lines;
+    for (const auto& [sequence, line] : debugLines_)
+        if (sequence >= since)
+            lines.push_back(line);
+    const DryRunReport report = MakeDryRunReport(host_, libraries_, lines, dryRunProblems_, dryRunNotes_);
+    PrintDryRunReport(report, out_);
+    dryRunStatus_ = report.Status();
+    if (jsonPath_.empty())
+        return;
+    std::ofstream json(IO::PathFromUtf8(jsonPath_), std::ios::binary);
+    json << DryRunReportJson(report);
+    json.close();
+    if (!json) {
+        err_ << "korvan run: cannot write the report to '" << jsonPath_ << "'\n";
+        dryRunStatus_ = -1;
+    }
 }
 
 } // namespace kvhost

@@ -215,4 +215,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     return true;
 }
 
+namespace {
+
+bool FolderTakesFiles(const std::string& folder)
+{
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 0222) != 0 &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+bool SeemsWriteProtected(const std::string& path)
+{
+    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+               !FolderTakesFiles(folder.empty() ? "." : folder);
+    while (!folder.empty() && ::stat(folder.c_str(), &info) != 0)
+        folder = folder.substr(0, folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
+    return !FolderTakesFiles(folder.empty() ? "/" : folder);
+}
+
 } // namespace kvhost

@@ -45,6 +45,12 @@ public:
     // refusal naming `what` is written; empty when none does.
     static std::string HeldBySession(const std::string& what, const std::string& folder, bool andInside);
 
+    // For a dry run, which takes no lock and makes no file: why a session could not hold
+    // the lock of `folder` (its place is a link or a folder, or the folder takes no new
+    // file, as far as the system tells without a try: SeemsWriteProtected), in the
+    // words of Take's `unheld`; empty when nothing says so.
+    static std::string WhyNotHeld(const std::string& folder);
+
     static constexpr char kFileName[] = ".korvan-session.lock";
 
 private:

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,26 @@ public:
     // A file that cannot be read then stays as read before, its writes refused.
     void ReadAgainLater(const std::string& libraryPath);
 
+    // ---- a dry run ----
+    // From now on every write of a library part is kept in memory (services/PartWriting):
+    // the library takes it in as written and notifies, the file on disk stays as it is,
+    // and the loads remove no leftover. A reload reads the files again and keeps what
+    // was written over them.
+    void KeepWritesInMemory()
+    {
+        keepsWrites_ = true;
+        library_.SetRemovesLeftovers(false);
+    }
+    bool KeepsWritesInMemory() const { return keepsWrites_; }
+    struct KeptWrite {
+        std::optional<LibPartFile> before;  // the part as the session read it; none: a new file
+        LibraryPart part;                   // as last written
+    };
+    // By the part's path.
+    const std::map<std::string, KeptWrite>& KeptWrites() const { return kept_; }
+    // Keeps `part` as written over `before` (null: there was no part at its place).
+    void Keep(const LibraryPart& part, const LibraryPart* before);
+
     // ---- the plan and its selection ----
     Plan& GetPlan() { return plan_; }
 
@@ -139,6 +161,8 @@ private:
     std::function<std::string()> writeCheck_;
     int addOnCalls_ = 0;                  // notifications and menu commands under way
     std::vector<std::string> readAgain_;  // ReadAgainLater's paths
+    bool keepsWrites_ = false;
+    std::map<std::string, KeptWrite> kept_;
     ServiceGate gate_;
     HostJournal journal_;
     PartTransaction transaction_;

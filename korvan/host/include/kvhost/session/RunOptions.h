@@ -13,6 +13,8 @@ struct RunOptions {
     std::string script;                 // --script FILE: commands and answers, unattended
     bool trace = false;                 // --trace: every library event, also at a terminal
     bool debug = false;                 // --debug: the debug output shown in the session
+    bool dryRun = false;                // --dry-run: writes kept in memory, a report at the end
+    std::string json;                   // --json FILE: the dry run's report as JSON
     bool help = false;
 };
 

@@ -57,6 +57,9 @@ public:
     void Finish();
     // After Finish: false when the script left a question unanswered or an answer unused.
     bool ScriptAnsweredAll() const { return scriptAnsweredAll_; }
+    // After Finish of a dry run (RunOptions::dryRun): DryRunReport::Status, or -1 when
+    // no report was made (the session did not start, or its JSON file cannot be written).
+    int DryRunStatus() const { return dryRunStatus_; }
 
     Host& GetHost() { return host_; }
 
@@ -68,6 +71,10 @@ public:
 
 private:
     void PrintEvents();
+    // A dry run's start instead of the locks: probes other sessions' locks and whether
+    // one could be held, reading only.
+    void ProbeLocks(const std::vector<std::string>& folders);
+    void FinishDryRun();
     // The debug output's sink for the length of the session (context: the session, or
     // null to drop it).
     static void ShowDebugLine(const char* text, void* session);
@@ -86,6 +93,16 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool scriptAnsweredAll_ = true;
+    // The debug output: shown (--debug), and kept for a dry run's report with the
+    // journal's sequence at the time, so that the report reads those of the last
+    // whole-library refresh and after.
+    bool showDebug_ = false;
+    bool dryRun_ = false;
+    std::string jsonPath_;
+    std::vector<std::string> libraries_;
+    std::vector<std::pair<int64_t, std::string>> debugLines_;
+    std::vector<std::string> dryRunProblems_, dryRunNotes_;
+    int dryRunStatus_ = -1;
 };
 
 } // namespace kvhost

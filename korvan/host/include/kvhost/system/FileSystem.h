@@ -20,6 +20,12 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 // process that made it is gone or is this one (which loads no library while it
 // writes). The old part file beside it is intact; the temporary only takes room.
 bool IsLeftoverTemporary(const std::string& path);
+// Whether a write at `path` would meet write protection, as far as the system tells
+// without writing anything: the file's permissions for this process, and those of the
+// folder that would take its temporary (the nearest folder above that exists, for a
+// file not there yet). Windows shows whether a folder takes new files only to a file
+// made in it, so there a folder counts as open. For a dry run, which makes no file.
+bool SeemsWriteProtected(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 
 } // namespace kvhost
