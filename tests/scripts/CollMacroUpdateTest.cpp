@@ -793,6 +793,29 @@ TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
     }
 }
 
+// A macro without members keeps only the first block of its 2D script in both scripts,
+// and says what of the author's text goes with the rest.
+TEST_F(CollMacroUpdate, MacroWithoutMembersNamesWhatItsRewriteDrops)
+{
+    const std::string guid =
+        WriteMacro("Leer.qbm", {kTemplateBlock + "\n![MACRO_CALL\n!alt\n!MACRO_CALL]\n" + std::string(1, '\0') + "!\n",
+                                "! 3D\n![MACRO_CALL\n!call \"Vorlage.qbm\"\n!MACRO_CALL]\n", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Leer.qbm", guid);
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(entry));
+    DBSetSink(nullptr, nullptr);
+    EXPECT_EQ(Script("Leer.qbm", kSect3DScript), kTemplateBlock + "\n" + Header("Leer.qbm"));
+    const std::string line = "Mirelo: collection macro \"Leer.qbm\": ";
+    EXPECT_EQ(debug, line + "the second \"[MACRO_CALL\" on line 5 of its 2D script is not used: only the first block "
+                            "is kept, and the rewrite drops the text after that block\n" +
+                         line + "its 2D script ends early at a zero byte on line 8: the text after it is not read, "
+                                "and the rewrite drops it\n" +
+                         line + "the marker block on line 2 of its 3D script is not the 2D script's: the rewrite "
+                                "replaces it with the 2D script's block, which gives the call template\n");
+}
+
 // A macro that two container subtypes share, left unwritten because memory is short
 // for the list of both types' components, says so in the debug output, in the pass
 // and in a save's update.
