@@ -113,7 +113,8 @@ public:
     // markerBlock: the whole block, or none; callTemplate: 1024 bytes, zeroed. Only the
     // author's text is read: never the header comment and calls the add-on wrote after
     // it. False when memory is short for the block. `found` (when given) receives what
-    // was found, and the line of the section, from 1, on which the block starts.
+    // was found, and the line of the section, from 1, on which the block starts, and of
+    // what a rewrite drops unread: a second block, text after a zero byte.
     bool ExtractMacroCall(mirelo::scripts::CTextBlock& markerBlock, char* callTemplate, QBHandle section,
                           mirelo::scripts::TemplateFind* found = nullptr);
     // True when the call template's double quotes do not pair up: every member's call

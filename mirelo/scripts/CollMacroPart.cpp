@@ -6,6 +6,7 @@
 #include "frame/BoundedCopy.h"
 #include "frame/HostServices.h"
 #include "korvan/sdk/FourCC.h"
+#include "kvplatform/Debug.h"
 #include "kvplatform/IO.h"
 #include "scripts/LibPartWriter.h"
 
@@ -47,6 +48,17 @@ int32_t CCollMacroPart::RequestSection(uint32_t sectionCode, QBHandle& text) con
     return err;
 }
 
+int32_t CCollMacroPart::Replaced3DBlockLine(CCollMacroManager& manager, const char* block2D) const
+{
+    const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript);
+    CTextBlock block3D;
+    char unused[kTemplateAreaLen];
+    TemplateFind found;
+    if (!script3D || !manager.ExtractMacroCall(block3D, unused, script3D.Get(), &found) || !block3D)
+        return 0;
+    return std::strcmp(block3D.Get(), block2D) != 0 ? found.line : 0;
+}
+
 bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blocks, char* callTemplate,
                                   CHandleHolder& script2D) const
 {
@@ -60,8 +72,11 @@ bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blo
         return false;
     if (script2D && !manager.ExtractMacroCall(blocks.of2D, callTemplate, script2D.Get(), &blocks.in2D))
         return false;
-    if (callTemplate[0] != '\0')
+    if (callTemplate[0] != '\0') {
+        if (DBShown())
+            blocks.replaced3DLine = Replaced3DBlockLine(manager, blocks.of2D.Get());
         return true;
+    }
     const CHandleHolder script3D = ReadSection(kvsdk::kSect3DScript, &absent);
     if (!script3D && !absent)
         return false;

@@ -22,6 +22,9 @@ namespace mirelo::scripts {
 struct AuthorsBlocks {
     CTextBlock of2D, of3D;
     TemplateFind in2D, in3D;  // in3D stays empty when the 2D script gives the template
+    // The line of the 3D script's own block where the 2D script gives the template and
+    // its block replaces that one; 0 otherwise. Read only while debug output is shown.
+    int32_t replaced3DLine = 0;
 
     const char* For2D() const { return of2D ? of2D.Get() : of3D.Get(); }
     const char* For3D() const { return of3D ? of3D.Get() : of2D.Get(); }
@@ -79,6 +82,10 @@ public:
     void HandTo(CLibPartWriter& writer);
 
 private:
+    // For the debug output: the line of the 3D script's marker block when it is not
+    // `block2D`, which replaces it; 0 otherwise, or when it cannot be read.
+    int32_t Replaced3DBlockLine(CCollMacroManager& manager, const char* block2D) const;
+
     kvsdk::LibPartRecord record_{};
     bool found_ = false;
 };

@@ -56,9 +56,10 @@ void LeftUnwritten(const char* collName, const char* why)
     DBPrintf("Mirelo: collection macro \"%s\" left unwritten: %s\n", collName, why);
 }
 
-// The debug line for a script's marker block that gives no template: the block stays
-// as the author wrote it.
-void NoteUnusedBlock(const char* collName, const TemplateFind& found, const char* script)
+// The debug lines for what the rewrite does with a script's author's text: a marker
+// block that gives no template stays as the author wrote it; a second block, and the
+// text after a zero byte that ends the script early, go.
+void NoteAuthorsScript(const char* collName, const TemplateFind& found, const char* script)
 {
     if (found.kind == TemplateFind::Kind::NoEndMarker)
         DBPrintf("Mirelo: collection macro \"%s\": the \"[MACRO_CALL\" on line %d of its %s script has no "
@@ -69,15 +70,35 @@ void NoteUnusedBlock(const char* collName, const TemplateFind& found, const char
         DBPrintf("Mirelo: collection macro \"%s\": the call template on line %d of its %s script is longer than %d "
                  "characters and is not used; its block stays as it is, for you to shorten\n",
                  collName, int(found.line), script, int(kTemplateAreaLen - 2));
+    if (found.secondLine != 0)
+        DBPrintf("Mirelo: collection macro \"%s\": the second \"[MACRO_CALL\" on line %d of its %s script is not used: "
+                 "only the first block is kept, and the rewrite drops the text after that block\n",
+                 collName, int(found.secondLine), script);
+    if (found.zeroLine != 0)
+        DBPrintf("Mirelo: collection macro \"%s\": its %s script ends early at a zero byte on line %d: the text after "
+                 "it is not read, and the rewrite drops it\n",
+                 collName, script, int(found.zeroLine));
 }
 
-// The debug lines for a macro about to be written with its author's text: each block
-// that gives no template, then where the template was taken from (the first markers
-// count, so a comment that mentions them takes the template's place).
+// The debug lines for the author's text of both scripts, and for a 3D script's block
+// that gives way to the 2D script's.
+void NoteAuthorsText(const char* collName, const AuthorsBlocks& blocks)
+{
+    NoteAuthorsScript(collName, blocks.in2D, "2D");
+    NoteAuthorsScript(collName, blocks.in3D, "3D");
+    if (blocks.replaced3DLine != 0)
+        DBPrintf("Mirelo: collection macro \"%s\": the marker block on line %d of its 3D script is not the 2D "
+                 "script's: the rewrite replaces it with the 2D script's block, which gives the call template\n",
+                 collName, int(blocks.replaced3DLine));
+}
+
+// The debug lines for a macro about to be written with its author's text: what of the
+// author's text the rewrite keeps, replaces or drops, then where the template was taken
+// from (the first markers count, so a comment that mentions them takes the template's
+// place) and what in it makes the calls other than the author may expect.
 void NoteTemplate(const char* collName, const AuthorsBlocks& blocks, const char* callTemplate)
 {
-    NoteUnusedBlock(collName, blocks.in2D, "2D");
-    NoteUnusedBlock(collName, blocks.in3D, "3D");
+    NoteAuthorsText(collName, blocks);
     const TemplateFind* found = blocks.TemplateFound();
     if (found == nullptr)
         return;
@@ -87,6 +108,11 @@ void NoteTemplate(const char* collName, const AuthorsBlocks& blocks, const char*
         DBPrintf("Mirelo: collection macro \"%s\": its call template holds an odd number of double quotes, so "
                  "every component's call repeats it unreplaced\n",
                  collName);
+    if (found->loneCarriageReturn)
+        DBPrintf("Mirelo: collection macro \"%s\": the call template on line %d of its %s script ends lines with a "
+                 "carriage return alone: only a line feed starts a line, so only the \"!\" of its first line becomes "
+                 "live in the calls\n",
+                 collName, int(found->line), found == &blocks.in2D ? "2D" : "3D");
 }
 
 // WriteScripts, with a debug line for a macro that it left unwritten or only partly written.
@@ -337,8 +363,7 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
             return true;
         }
         script2D.Reset();
-        NoteUnusedBlock(entry.collName, blocks.in2D, "2D");
-        NoteUnusedBlock(entry.collName, blocks.in3D, "3D");
+        NoteAuthorsText(entry.collName, blocks);
 
         // Without members the 2D and 3D scripts keep only the author's marker blocks.
         // The master script, which the next update compares, is written last and only

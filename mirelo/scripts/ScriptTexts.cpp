@@ -145,6 +145,21 @@ int32_t AuthoredLength(const char* text, int32_t length)
     return length;
 }
 
+int32_t LineOf(const char* text, const char* at)
+{
+    return 1 + int32_t(std::count(text, at, '\n'));
+}
+
+// The line of the zero byte that ends the section's text when anything but zero bytes
+// follows it in the section, unread; 0 otherwise.
+int32_t ZeroByteLine(QBHandle section, int32_t textLength)
+{
+    const char* text = *section;
+    const char* sectionEnd = text + BMGetHandleSize(section);
+    const bool more = std::any_of(text + textLength, sectionEnd, [](char c) { return c != '\0'; });
+    return more ? LineOf(text, text + textLength) : 0;
+}
+
 } // namespace
 
 void CCollMacroManager::BuildHeaderComment(char* header, const char* name)
@@ -279,9 +294,12 @@ bool CCollMacroManager::QuotesUnpaired(const char* callTemplate)
 bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemplate, QBHandle section,
                                          TemplateFind* found)
 {
-    if (found != nullptr)
-        *found = TemplateFind{};
+    TemplateFind unreported;
+    TemplateFind& find = found != nullptr ? *found : unreported;
+    find = TemplateFind{};
     const int32_t sectionLength = HandleTextLength(section);
+    if (section != nullptr && *section != nullptr)
+        find.zeroLine = ZeroByteLine(section, sectionLength);
     if (sectionLength == 0)
         return true;
     CopyMarkers();
@@ -313,13 +331,17 @@ bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemp
     block.AppendChar('!');
     block.Append(start, blockLength);
 
-    TemplateFind find{TemplateFind::Kind::Template, 1 + int32_t(std::count(text, start, '\n'))};
+    find.line = LineOf(text, start);
     if (end == nullptr)
         find.kind = TemplateFind::Kind::NoEndMarker;
     else if (end - from >= kTemplateAreaLen - 1)
         find.kind = TemplateFind::Kind::TooLong;
-    if (found != nullptr)
-        *found = find;
+    else
+        find.kind = TemplateFind::Kind::Template;
+    // Only the first block counts: a later one goes with the rest of the author's text.
+    const char* second = end != nullptr ? FindMarker(gStartMarker, blockEnd, int32_t(textEnd - blockEnd)) : nullptr;
+    if (second != nullptr)
+        find.secondLine = LineOf(text, second);
     if (find.kind != TemplateFind::Kind::Template)
         return true;
 
@@ -330,6 +352,8 @@ bool CCollMacroManager::ExtractMacroCall(CTextBlock& markerBlock, char* callTemp
         char c = *p;
         if (c == '\n') {
             lineUncommented = false;
+        } else if (c == '\r' && p + 1 < end && p[1] != '\n') {
+            find.loneCarriageReturn = true;  // the author sees a new line; the "!" rule does not
         } else if (c == '!' && !lineUncommented) {
             c = '\t';
             lineUncommented = true;

@@ -1,7 +1,7 @@
 // Whole sessions on collection macros whose author's text the add-on must read back as
 // the author wrote it: components whose names hold the markers, a template block
 // without its end marker, a template too long to use beside a usable one, a macro
-// without scripts. Each session refreshes twice (start and reload) with --debug; the
+// without scripts, a macro whose author's text the rewrite partly replaces or drops. Each session refreshes twice (start and reload) with --debug; the
 // second refresh must write nothing.
 #include <gtest/gtest.h>
 
@@ -146,6 +146,38 @@ TEST_F(AuthorsTemplateSessions, ATemplateTooLongToUseStaysBesideTheOneThatGivesT
                                   "stays as it is, for you to shorten\n"
                                   "  [debug] Mirelo: collection macro \"Leuchten-Sammlung.qbm\" is written with the "
                                   "call template from line 1 of its 3D script\n"),
+              std::string::npos)
+        << session.output;
+}
+
+// What the rewrite replaces or drops of the author's text is named, script and line: a
+// second block and the text after a zero byte in the 2D script, the 3D script's own
+// block, and a template whose line ends are carriage returns alone, so that only the
+// first "!" of it becomes live.
+TEST_F(AuthorsTemplateSessions, WhatTheRewriteReplacesOrDropsIsNamed)
+{
+    const std::string macro = "Baenke/Bank-Sammlung.qbm";
+    const Session session = Run();
+    ExpectWrittenOnceAndCalling(session, macro, {"Bank lang"});
+    const std::string block = "![MACRO_CALL\r!call \"Bank.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX\r!end\r!MACRO_CALL]\n!\n";
+    const std::string call = "\r\tcall \"Bank lang.qbm\" parameters A=A, B=B, ZZYZX=ZZYZX\r!end\r!\nendif\n";
+    for (const std::string& script : {Script2D(macro), Script3D(macro)}) {
+        EXPECT_EQ(script.rfind(block, 0), 0u) << script;
+        EXPECT_NE(script.find(call), std::string::npos) << script;
+        EXPECT_EQ(script.find("Notiz"), std::string::npos) << script;
+        EXPECT_EQ(script.find("Alte Vorlage"), std::string::npos) << script;
+    }
+    const std::string line = "  [debug] Mirelo: collection macro \"Bank-Sammlung.qbm\"";
+    EXPECT_NE(session.output.find(
+                  line + ": the second \"[MACRO_CALL\" on line 3 of its 2D script is not used: only the first block is "
+                         "kept, and the rewrite drops the text after that block\n" +
+                  line + ": its 2D script ends early at a zero byte on line 6: the text after it is not read, and the "
+                         "rewrite drops it\n" +
+                  line + ": the marker block on line 2 of its 3D script is not the 2D script's: the rewrite replaces it "
+                         "with the 2D script's block, which gives the call template\n" +
+                  line + " is written with the call template from line 1 of its 2D script\n" + line +
+                  ": the call template on line 1 of its 2D script ends lines with a carriage return alone: only a line "
+                  "feed starts a line, so only the \"!\" of its first line becomes live in the calls\n"),
               std::string::npos)
         << session.output;
 }

@@ -708,13 +708,26 @@ void CollectDebug(const char* text, void* context)
 // A macro written with its author's call template says where the template was taken
 // from (the first markers count, so a comment that names them is taken for the
 // template), and a template that stays unreplaced for an odd number of double quotes
-// says so too, as does a block that gives no template. A macro without markers, or left
-// unchanged, says nothing.
+// says so too, as does a block that gives no template, and whatever of the author's
+// text the rewrite replaces or drops unread: a second block, the text after a zero byte,
+// a 3D script's own block where the 2D script gives the template, and a template whose
+// lines a carriage return alone ends. A macro without markers, or left unchanged, says
+// nothing.
 TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
 {
     const std::string taken = "\" is written with the call template from ";
     const std::string odd = "\": its call template holds an odd number of double quotes, so every component's "
                             "call repeats it unreplaced\n";
+    const std::string second = "\": the second \"[MACRO_CALL\" on line ";
+    const std::string notUsed = " script is not used: only the first block is kept, and the rewrite drops the text "
+                                "after that block\n";
+    const std::string loneCR = " script ends lines with a carriage return alone: only a line feed starts a line, so "
+                               "only the \"!\" of its first line becomes live in the calls\n";
+    const std::string other3D = "\": the marker block on line 2 of its 3D script is not the 2D script's: the rewrite "
+                                "replaces it with the 2D script's block, which gives the call template\n";
+    const auto zeroOn = [](const std::string& where) {
+        return "\": its " + where + ": the text after it is not read, and the rewrite drops it\n";
+    };
     struct Case {
         const char* what;
         MacroScripts scripts;
@@ -724,6 +737,27 @@ TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
         {"in the 3D script", kAuthorsMacro, {taken + "line 2 of its 3D script\n"}},
         {"markers named in a comment above the block",
          {"! Die Vorlage steht zwischen [MACRO_CALL und MACRO_CALL]:\n" + kTemplateBlock + "\n", "", "", ""},
+         {second + "2 of its 2D" + notUsed, taken + "line 1 of its 2D script\n"}},
+        {"a second block", {kTemplateBlock + "\n! alt\n![MACRO_CALL\n!call \"Alt.qbm\"\n!MACRO_CALL]\n", "", "", ""},
+         {second + "6 of its 2D" + notUsed, taken + "line 1 of its 2D script\n"}},
+        {"a second block in the 3D script", {"", kAuthorsMacro.script3D + kTemplateBlock + "\n", "", ""},
+         {second + "7 of its 3D" + notUsed, taken + "line 2 of its 3D script\n"}},
+        {"a zero byte before the block", {"! 2D\n" + std::string(1, '\0') + kTemplateBlock + "\n", "", "", ""},
+         {zeroOn("2D script ends early at a zero byte on line 2")}},
+        {"a zero byte after the block", {kTemplateBlock + "\n" + std::string(1, '\0') + "! alt\n", "", "", ""},
+         {zeroOn("2D script ends early at a zero byte on line 5"), taken + "line 1 of its 2D script\n"}},
+        {"zero bytes that only end the script", {kTemplateBlock + "\n" + std::string(3, '\0'), "", "", ""},
+         {taken + "line 1 of its 2D script\n"}},
+        {"a 3D script with a template of its own",
+         {kTemplateBlock + "\n", "! 3D\n![MACRO_CALL\n!call \"Vorlage.qbm\" parameters A=A\n!MACRO_CALL]\n", "", ""},
+         {other3D, taken + "line 1 of its 2D script\n"}},
+        {"the same block in both scripts", {kTemplateBlock + "\n", "! 3D\n" + kTemplateBlock + "\n", "", ""},
+         {taken + "line 1 of its 2D script\n"}},
+        {"lines ended by a carriage return alone",
+         {"![MACRO_CALL\r!call \"Vorlage.qbm\" parameters A=A, B=B\r!end\r!MACRO_CALL]\r\n", "", "", ""},
+         {taken + "line 1 of its 2D script\n", "\": the call template on line 1 of its 2D" + loneCR}},
+        {"lines ended by a carriage return and a line feed",
+         {"![MACRO_CALL\r\n!call \"Vorlage.qbm\" parameters A=A, B=B\r\n!end\r\n!MACRO_CALL]\r\n", "", "", ""},
          {taken + "line 1 of its 2D script\n"}},
         {"an odd quote", {"![MACRO_CALL\n!call \"Vorlage.qbm parameters A=A\n!MACRO_CALL]\n", "", "", ""},
          {taken + "line 1 of its 2D script\n", odd}},
@@ -757,6 +791,29 @@ TEST_F(CollMacroUpdate, TheTemplateAMacroIsWrittenWithIsNamedByScriptAndLine)
             expected += "Mirelo: collection macro \"" + name + line;
         EXPECT_EQ(debug, expected);
     }
+}
+
+// A macro without members keeps only the first block of its 2D script in both scripts,
+// and says what of the author's text goes with the rest.
+TEST_F(CollMacroUpdate, MacroWithoutMembersNamesWhatItsRewriteDrops)
+{
+    const std::string guid =
+        WriteMacro("Leer.qbm", {kTemplateBlock + "\n![MACRO_CALL\n!alt\n!MACRO_CALL]\n" + std::string(1, '\0') + "!\n",
+                                "! 3D\n![MACRO_CALL\n!call \"Vorlage.qbm\"\n!MACRO_CALL]\n", "", ""});
+    LoadLibrary();
+    const int32_t entry = AddEntry("Leer.qbm", guid);
+    std::string debug;
+    DBSetSink(&CollectDebug, &debug);
+    EXPECT_TRUE(manager_.UpdateEmptyCollMacro(entry));
+    DBSetSink(nullptr, nullptr);
+    EXPECT_EQ(Script("Leer.qbm", kSect3DScript), kTemplateBlock + "\n" + Header("Leer.qbm"));
+    const std::string line = "Mirelo: collection macro \"Leer.qbm\": ";
+    EXPECT_EQ(debug, line + "the second \"[MACRO_CALL\" on line 5 of its 2D script is not used: only the first block "
+                            "is kept, and the rewrite drops the text after that block\n" +
+                         line + "its 2D script ends early at a zero byte on line 8: the text after it is not read, "
+                                "and the rewrite drops it\n" +
+                         line + "the marker block on line 2 of its 3D script is not the 2D script's: the rewrite "
+                                "replaces it with the 2D script's block, which gives the call template\n");
 }
 
 // A macro that two container subtypes share, left unwritten because memory is short
