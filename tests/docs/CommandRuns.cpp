@@ -52,6 +52,14 @@ const std::vector<CommandRun>& Runs()
              DropIdentity(sources / "Regale/Regal-Container.part");
              DropIdentity(sources / "Regale/Regale-Sammlung.part");
          }},
+        {"build-marker-prose",
+         {"part", "build-folder", "sources", "library", "--with", kTemplate},
+         [](const fs::path& sources) {
+             std::error_code ec;
+             fs::copy(IO::PathFromUtf8(MIRELO_SOURCE_DIR "/tests/data/docs/prosa"), sources, fs::copy_options::recursive,
+                      ec);
+             EXPECT_FALSE(ec) << ec.message();
+         }},
     };
     return runs;
 }
