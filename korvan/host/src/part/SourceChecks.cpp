@@ -1,6 +1,7 @@
 #include "kvhost/part/SourceChecks.h"
 
-#include <regex>
+#include <algorithm>
+#include <utility>
 
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/SourceKinds.h"
@@ -86,35 +87,87 @@ bool CheckMarkers(const PartSource& source, const Script& script, std::vector<st
     return true;
 }
 
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// The name at `at` (empty when none starts there), `at` moved past it.
+std::string NameAt(const std::string& line, size_t* at)
+{
+    const size_t start = *at;
+    if (start >= line.size() || !IsNameStart(line[start]) || (start > 0 && IsNameChar(line[start - 1])))
+        return std::string();
+    while (*at < line.size() && IsNameChar(line[*at]))
+        ++*at;
+    return line.substr(start, *at - start);
+}
+
+void SkipBlanks(const std::string& line, size_t* at)
+{
+    while (*at < line.size() && (line[*at] == ' ' || line[*at] == '\t' || line[*at] == '\r'))
+        ++*at;
+}
+
+// The pairs "NAME=VALUE" of one line whose VALUE is a plain name, followed by a comma
+// or the line's end; quoted texts are passed over. With `afterKeyword`, only those after
+// the word "parameters", which then is cleared once found.
+std::vector<std::pair<std::string, std::string>> HandedOver(const std::string& line, bool* afterKeyword)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t at = 0; at < line.size();) {
+        if (line[at] == '"') {
+            const size_t close = line.find('"', at + 1);
+            at = close == std::string::npos ? line.size() : close + 1;
+            continue;
+        }
+        std::string name = NameAt(line, &at);
+        if (name.empty()) {
+            ++at;
+            continue;
+        }
+        if (*afterKeyword) {
+            *afterKeyword = !EqualIgnoringCase(name, "parameters");
+            continue;
+        }
+        size_t next = at;
+        SkipBlanks(line, &next);
+        if (next >= line.size() || line[next] != '=')
+            continue;
+        ++next;
+        SkipBlanks(line, &next);
+        const std::string value = NameAt(line, &next);
+        SkipBlanks(line, &next);
+        if (!value.empty() && (next >= line.size() || line[next] == ','))
+            pairs.emplace_back(name, value);
+        at = std::max(at + 1, next);
+    }
+    return pairs;
+}
+
 // Every VALUE of "NAME=VALUE" after "parameters" in the call template that is a plain
 // name and no parameter of the macro. Each line is read as the calls get it: its first
 // "!" makes it live, a later one starts a comment; quoted texts become file names.
 void CheckHandedOver(const PartSource& source, const Script& script, size_t at, size_t end,
                      std::vector<std::string>* warnings)
 {
-    static const std::regex keyword("\\bparameters\\b", std::regex::icase);
-    static const std::regex handed("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(?=,|$)");
-    bool inParameters = false;
+    bool beforeKeyword = true;
     while (at < end) {
         const size_t lineEnd = std::min(end, script.text.find('\n', at));
         std::string line = script.text.substr(at, lineEnd - at);
         if (const size_t bang = line.find('!'); bang != std::string::npos)
             line = line.substr(0, bang) + " " + line.substr(bang + 1, line.find('!', bang + 1) - bang - 1);
-        line = std::regex_replace(line, std::regex("\"[^\"]*\""), "\"\"");
-        std::smatch found;
-        if (!inParameters && std::regex_search(line, found, keyword)) {
-            inParameters = true;
-            line = found.suffix();
-        }
-        if (inParameters) {
-            for (std::sregex_iterator it(line.begin(), line.end(), handed), last; it != last; ++it) {
-                const std::string value = (*it)[2];
-                if (SourceParamIndex(source, value.c_str()) >= 0)
-                    continue;
-                warnings->push_back(Where(source, LineAt(script, at)) + "the call template hands over " +
-                                    (*it)[0].str() + ", but the collection macro '" + source.name +
-                                    "' has no parameter " + value + ": give it one, or hand over another value");
-            }
+        for (const auto& [name, value] : HandedOver(line, &beforeKeyword)) {
+            if (SourceParamIndex(source, value.c_str()) >= 0)
+                continue;
+            warnings->push_back(Where(source, LineAt(script, at)) + "the call template hands over " + name + "=" +
+                                value + ", but the collection macro '" + source.name + "' has no parameter " + value +
+                                ": give it one, or hand over another value");
         }
         at = lineEnd + 1;
     }
