@@ -338,6 +338,20 @@ TEST(PartCommand, ARebuildThatWouldCutOffSavedPartsIsRefused)
     EXPECT_EQ(kept.err, "");
 }
 
+// The checks of a collection macro warn, with the line, and the part is still built.
+TEST(PartCommand, ACollectionMacroFaultIsAWarningWithItsLine)
+{
+    TempFolder dir;
+    dir.Write("Sammlung.part", "part Sammlung\nparam qb_ptype text \"\" \"\"\nsection 2DSC <<END\n![MACRO_CALL\nEND\n");
+    const Outcome o = RunPart({"build", dir / "Sammlung.part", dir / "Sammlung.qbm"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err.rfind("korvan part: warning: " + dir / "Sammlung.part" + ":4: the 2D script's \"[MACRO_CALL\" has "
+                          "no \"MACRO_CALL]\" after it", 0), 0u) << o.err;
+    LibPartFile part;
+    std::string error;
+    EXPECT_TRUE(ReadLibPartFileAt(dir / "Sammlung.qbm", &part, &error)) << error;
+}
+
 TEST(PartCommand, ShowOnASourceSaysHowToBuildIt)
 {
     TempFolder dir;
