@@ -1,11 +1,12 @@
 // The host's part source parser: parsing and building a readable library part source,
-// and printing the part it built back to a source.
+// printing the part it built back to a source, and the build's checks of it.
 #include <string>
 #include <vector>
 
 #include "FuzzTarget.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/part/PartSource.h"
+#include "kvhost/part/SourceChecks.h"
 
 namespace {
 
@@ -57,5 +58,11 @@ MIRELO_FUZZ_TARGET(PartSource)
     FUZZ_CHECK(kvhost::ParsePartSource(printed, "printed.part", nullptr, &rebuilt, &rebuiltName, &error));
     FUZZ_CHECK(rebuiltName == name);
     FUZZ_CHECK(kvhost::WriteLibPartFile(rebuilt) == bytes);
+
+    // Every warning of the build's checks names the source.
+    kvhost::PartSource source;
+    FUZZ_CHECK(kvhost::ParsePartSource(text, kFileName, &source, &error));
+    for (const std::string& warning : kvhost::CollectionMacroWarnings({source}))
+        FUZZ_CHECK(warning.rfind(kFileName, 0) == 0);
     return 0;
 }

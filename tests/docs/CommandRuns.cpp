@@ -52,6 +52,14 @@ const std::vector<CommandRun>& Runs()
              DropIdentity(sources / "Regale/Regal-Container.part");
              DropIdentity(sources / "Regale/Regale-Sammlung.part");
          }},
+        {"build-marker-prose",
+         {"part", "build-folder", "sources", "library", "--with", kTemplate},
+         [](const fs::path& sources) {
+             std::error_code ec;
+             fs::copy(IO::PathFromUtf8(MIRELO_SOURCE_DIR "/tests/data/docs/prosa"), sources, fs::copy_options::recursive,
+                      ec);
+             EXPECT_FALSE(ec) << ec.message();
+         }},
     };
     return runs;
 }
@@ -73,38 +81,50 @@ std::string Transcript(const CommandRun& run)
     EXPECT_FALSE(ec) << ec.message();
     if (run.edit)
         run.edit(root / "sources");
+    const std::string transcript = PartCommandTranscript(run.args, work);
+    fs::remove_all(root, ec);
+    return transcript;
+}
 
+} // namespace
+
+void DropIdentityLine(const std::string& source)
+{
+    DropIdentity(IO::PathFromUtf8(source));
+}
+
+std::string PartCommandTranscript(const std::vector<std::string>& args, const std::string& work)
+{
     std::string shown = "$ korvan";
-    std::vector<std::string> args;
-    for (const std::string& arg : run.args) {
+    std::vector<std::string> given;
+    for (const std::string& arg : args) {
         shown += " " + arg;
-        if (arg == "sources" || arg == "library")
-            args.push_back(work + "/" + arg);
-        else if (arg == kTemplate)
-            args.push_back(MIRELO_SOURCE_DIR "/" + arg);
-        else if (arg != "part")
-            args.push_back(arg);
+        if (arg == "part")
+            continue;
+        if (given.empty() || arg[0] == '-')  // the part command, an option
+            given.push_back(arg);
+        else if (arg.rfind("examples/", 0) == 0 || arg.rfind("mirelo/", 0) == 0)
+            given.push_back(MIRELO_SOURCE_DIR "/" + arg);
+        else
+            given.push_back(work + "/" + arg);
     }
     std::vector<char*> argv;
-    for (std::string& arg : args)
+    for (std::string& arg : given)
         argv.push_back(arg.data());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     kvhost::cli::PartCommand(int(argv.size()), argv.data());
     std::string printed = testing::internal::GetCapturedStdout();
     printed += testing::internal::GetCapturedStderr();
-    fs::remove_all(root, ec);
 
     printed = Slashed(printed);
-    const std::string prefix = Slashed(work) + "/";
-    for (size_t at = printed.find(prefix); at != std::string::npos; at = printed.find(prefix, at))
-        printed.erase(at, prefix.size());
+    for (const std::string& folder : {Slashed(work) + "/", Slashed(MIRELO_SOURCE_DIR) + "/"})
+        for (size_t at = printed.find(folder); at != std::string::npos; at = printed.find(folder, at))
+            printed.erase(at, folder.size());
     const std::regex unID("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
     printed = std::regex_replace(printed, unID, "{...}");
     return shown + "\n" + printed;
 }
-
-} // namespace
 
 bool IsCommandRun(const std::string& name)
 {

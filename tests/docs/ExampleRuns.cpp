@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CommandRuns.h"
+#include "Walkthrough.h"
 #include "TestLibrary.h"
 #include "korvan/sdk/HostCallTable.h"
 #include "kvhost/part/LibPartFile.h"
@@ -72,45 +73,10 @@ const std::vector<Scenario>& Scenarios()
     return scenarios;
 }
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 struct Run {
     std::string transcript;
     std::map<std::string, std::string> parts;  // relative path -> printed source
 };
-
-// The transcript of one session of `lines` on the library of `options`.
-std::string RunSession(const Scenario& scenario, const kvhost::RunOptions& options,
-                       const std::vector<std::string>& lines)
-{
-    std::ostringstream out, err;
-    KV::ScriptedUiDriver answers;
-    kvhost::Session session(out, err);
-    if (!session.Start(options, answers, &answers)) {
-        ADD_FAILURE() << scenario.name << ": " << err.str();
-        return std::string();
-    }
-    if (scenario.failingScriptRead)
-        session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartSection, 1);
-    // As `korvan run --script` does it: each command echoed, then done.
-    for (const std::string& line : lines) {
-        if (!kvhost::IsBlankOrComment(line))
-            out << "> " << line << "\n";
-        std::string error;
-        if (session.Execute(line, &error) != kvhost::Session::Outcome::Continue)
-            ADD_FAILURE() << scenario.name << ": " << line << ": " << error;
-    }
-    session.Finish();
-    return out.str();
-}
 
 Run RunScenario(const Scenario& scenario)
 {
@@ -129,10 +95,11 @@ Run RunScenario(const Scenario& scenario)
     options.debug = scenario.debug;
     const std::vector<std::string> example = ReadLines(kExamples + "/" + kExampleSession);
     if (scenario.afterExample)
-        RunSession(scenario, options, example);
+        ScriptedSession(scenario.name, options, example);
 
     Run run;
-    run.transcript = RunSession(scenario, options, scenario.name == kExampleSession ? example : scenario.lines);
+    run.transcript = ScriptedSession(scenario.name, options, scenario.name == kExampleSession ? example : scenario.lines,
+                                     scenario.failingScriptRead);
 
     for (const auto& entry : fs::recursive_directory_iterator(library.Folder())) {
         if (entry.path().extension() != ".qbm")
@@ -163,9 +130,43 @@ const Run& RunOf(const std::string& name)
 
 } // namespace
 
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ScriptedSession(const std::string& what, const kvhost::RunOptions& options,
+                            const std::vector<std::string>& lines, bool failScriptRead)
+{
+    std::ostringstream out, err;
+    KV::ScriptedUiDriver answers;
+    kvhost::Session session(out, err);
+    if (!session.Start(options, answers, &answers)) {
+        ADD_FAILURE() << what << ": " << err.str();
+        return std::string();
+    }
+    if (failScriptRead)
+        session.GetHost().Services().FailCallOfSlot(kvsdk::kSlotGetLibPartSection, 1);
+    // As `korvan run --script` does it: each command echoed, then done.
+    for (const std::string& line : lines) {
+        if (!kvhost::IsBlankOrComment(line))
+            out << "> " << line << "\n";
+        std::string error;
+        if (session.Execute(line, &error) != kvhost::Session::Outcome::Continue)
+            ADD_FAILURE() << what << ": " << line << ": " << error;
+    }
+    session.Finish();
+    return out.str();
+}
+
 bool IsSession(const std::string& name)
 {
-    if (IsCommandRun(name))
+    if (IsCommandRun(name) || IsWalkthroughRun(name))
         return true;
     for (const Scenario& scenario : Scenarios())
         if (scenario.name == name)
@@ -177,6 +178,8 @@ const std::string& SessionTranscript(const std::string& name)
 {
     if (IsCommandRun(name))
         return CommandTranscript(name);
+    if (IsWalkthroughRun(name))
+        return WalkthroughTranscript(name);
     return RunOf(name).transcript;
 }
 

@@ -108,4 +108,24 @@ TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
     }
 }
 
+// A wrong command line gets its error and where help is, not the usage text.
+TEST(AddOnCommand, AMistypedCommandOrOptionPointsToHelp)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"resorces", kModuleFile}, "korvan addon: unknown command 'resorces'\n`korvan addon --help` lists the commands.\n"},
+        {{"export", "--force", kModuleFile, "out"},
+         "korvan addon export: unknown option '--force'\n`korvan addon export --help` says what it takes.\n"},
+        {{"resources"}, "korvan addon resources: too few arguments\n`korvan addon resources --help` says what it takes.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Addon(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 }  // namespace

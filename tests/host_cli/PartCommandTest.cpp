@@ -184,6 +184,27 @@ TEST(PartCommand, HelpAndFaults)
         EXPECT_EQ(o.status, c.status);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     }
+
+    // A wrong command line gets its error and where help is, not the usage text.
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } mistyped[] = {
+        {{"biuld"}, "korvan part: unknown part command 'biuld'\n`korvan part --help` lists the commands.\n"},
+        {{"build", "a", "b", "--alow-orphans"},
+         "korvan part: unknown option --alow-orphans\n`korvan part build --help` says what it takes.\n"},
+        {{"build-folder", "a"},
+         "korvan part: build-folder takes a source folder and an output folder\n"
+         "`korvan part build-folder --help` says what it takes.\n"},
+        {{"show", "a", "--allow-orphans"},
+         "korvan part: unknown option --allow-orphans\n`korvan part show --help` says what it takes.\n"},
+    };
+    for (const auto& c : mistyped) {
+        const Outcome o = RunPart(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.out, "");
+    }
 }
 
 // The parts that the add-on finds by their identity get a warning when the build gives
@@ -228,10 +249,118 @@ TEST(PartCommand, FreshIdentitiesOfContainerTypesAndTheirCollectionMacrosAreWarn
 
     // With the identities written in, nothing to warn about.
     dir.Write("src/Typ.part", "part Typ\nidentity " + UnIDText(type.unID) + "\nparent Mirelo-Vorlage\n" + typeParams);
-    dir.Write("src/Sammlung.part", "part Sammlung\nidentity " + UnIDText(macro.unID) + "\n");
+    dir.Write("src/Sammlung.part", "part Sammlung\nidentity " + UnIDText(macro.unID) + "\nparam qb_ptype text \"\" \"\"\n");
     const Outcome fixed = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "Mirelo-Vorlage.qbm"});
     EXPECT_EQ(fixed.status, 0) << fixed.err;
     EXPECT_EQ(fixed.err, "");
+}
+
+// A rebuild that gives a container type or a collection macro another identity cuts
+// off the parts in the library that find it by the old one: the saved components that
+// derive from it, the container types whose coll_guid names it. The build refuses, names
+// them and gives the identity line that keeps what the folder holds now.
+TEST(PartCommand, ARebuildThatWouldCutOffSavedPartsIsRefused)
+{
+    TempFolder dir;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Mirelo-Vorlage.qbm", TemplateBytes(), &error)) << error;
+    const std::string macroID = "{11111111-2222-3333-4444-555555555555}-{66666666-7777-8888-9999-AAAAAAAAAAAA}";
+    dir.Write("src/Kisten/Typ.part", "part Typ\nparent Mirelo-Vorlage\nparam coll_guid text unid-of Sammlung \"\"\n"
+                                     "param coll_name text \"Sammlung.qbm\" \"\"\n");
+    dir.Write("src/Kisten/Sammlung.part", "part Sammlung\nidentity " + macroID + "\nparam qb_ptype text \"\" \"\"\n");
+    const std::string tmpl = dir / "Mirelo-Vorlage.qbm";
+    ASSERT_EQ(RunPart({"build-folder", dir / "src", dir / "lib", "--with", tmpl}).status, 0);
+    LibPartFile type;
+    ASSERT_TRUE(ReadLibPartFileAt(dir / "lib/Kisten/Typ.qbm", &type, &error)) << error;
+    const std::string typeID = UnIDText(type.unID);
+
+    // A component saved into the type, which carries the type's coll_guid as saved
+    // components do, and a container type of another folder that shares the macro.
+    dir.Write("saved.part", "part x\nparent " + typeID + "\nancestor Mirelo-Vorlage\nparam coll_guid text \"" + macroID +
+                                "\" \"\"\nparam coll_name text \"Sammlung.qbm\" \"\"\n");
+    ASSERT_EQ(RunPart({"build", dir / "saved.part", dir / "lib/Kisten/Meine Kiste.qbm", "--with", tmpl}).status, 0);
+    dir.Write("other.part", "part x\nparent Mirelo-Vorlage\nparam coll_guid text \"" + macroID +
+                                "\" \"\"\nparam coll_name text \"sammlung.qbm\" \"\"\n");
+    dir.Write("lib/Andere/.keep", "");
+    ASSERT_EQ(RunPart({"build", dir / "other.part", dir / "lib/Andere/Alt.qbm", "--with", tmpl}).status, 0);
+
+    const auto identityOf = [&](const std::string& path) {
+        LibPartFile part;
+        EXPECT_TRUE(ReadLibPartFileAt(path, &part, &error)) << error;
+        return UnIDText(part.unID);
+    };
+    // The type rebuilt with a fresh identity, and the macro given another one.
+    const std::string otherMacro = "{11111111-2222-3333-4444-555555555556}-{66666666-7777-8888-9999-AAAAAAAAAAAA}";
+    dir.Write("src/Kisten/Sammlung.part", "part Sammlung\nidentity " + otherMacro + "\nparam qb_ptype text \"\" \"\"\n");
+    const Outcome refused = RunPart({"build-folder", dir / "src", dir / "lib", "--with", tmpl});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("korvan part: " + dir / "src/Kisten/Sammlung.part" + ": the build would replace " +
+                               dir / "lib/Kisten/Sammlung.qbm" + " with a part of another identity, and "
+                               "'Andere/Alt.qbm' (names it in coll_guid) would lose the part they find by " + macroID +
+                               "; to keep the identity that is in the folder now, write: identity " + macroID +
+                               " (or give --allow-orphans to build anyway)\n"),
+              std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(dir / "src/Kisten/Typ.part" + ": the build would replace " +
+                               dir / "lib/Kisten/Typ.qbm" + " with a part of another identity, and 'Kisten/Meine "
+                               "Kiste.qbm' (derives from it) would lose the part they find by " + typeID +
+                               "; to keep the identity that is in the folder now, write: identity " + typeID),
+              std::string::npos) << refused.err;
+    EXPECT_EQ(identityOf(dir / "lib/Kisten/Typ.qbm"), typeID);
+    EXPECT_EQ(identityOf(dir / "lib/Kisten/Sammlung.qbm"), macroID);
+
+    // One source alone: its folder is looked through as well.
+    const Outcome one = RunPart({"build", dir / "src/Kisten/Typ.part", dir / "lib/Kisten/Typ.qbm", "--with", tmpl,
+                                 "--with", dir / "lib/Kisten/Sammlung.qbm"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("'Meine Kiste.qbm' (derives from it) would lose the part they find by " + typeID +
+                           "; to keep the identity that is in the folder now, write: identity " + typeID),
+              std::string::npos) << one.err;
+    EXPECT_EQ(identityOf(dir / "lib/Kisten/Typ.qbm"), typeID);
+
+    // Allowed, the build says whom it cut off and how to give them their part back.
+    const Outcome allowed = RunPart({"build-folder", dir / "src", dir / "lib", "--with", tmpl, "--allow-orphans"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    const std::string newType = identityOf(dir / "lib/Kisten/Typ.qbm");
+    EXPECT_NE(newType, typeID);
+    EXPECT_NE(allowed.err.find("warning: " + dir / "src/Kisten/Typ.part" + ": " + dir / "lib/Kisten/Typ.qbm" +
+                               " was replaced with a part of another identity, " + newType +
+                               ", and 'Kisten/Meine Kiste.qbm' (derives from it) lost the part they found by " +
+                               typeID + "; to give it back to them, build again with: identity " + typeID + "\n"),
+              std::string::npos) << allowed.err;
+    EXPECT_EQ(allowed.err.find("to keep the one it has now"), std::string::npos) << allowed.err;
+
+    // With the identities the folder holds, the rebuild keeps them all.
+    dir.Write("src/Kisten/Typ.part", "part Typ\nidentity " + newType + "\nparent Mirelo-Vorlage\n"
+                                     "param coll_guid text unid-of Sammlung \"\"\nparam coll_name text \"Sammlung.qbm\" \"\"\n");
+    const Outcome kept = RunPart({"build-folder", dir / "src", dir / "lib", "--with", tmpl});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.err, "");
+}
+
+// The checks of a collection macro warn, with the line, and the part is still built.
+TEST(PartCommand, ACollectionMacroFaultIsAWarningWithItsLine)
+{
+    TempFolder dir;
+    dir.Write("Sammlung.part", "part Sammlung\nparam qb_ptype text \"\" \"\"\nsection 2DSC <<END\n![MACRO_CALL\nEND\n");
+    const Outcome o = RunPart({"build", dir / "Sammlung.part", dir / "Sammlung.qbm"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err.rfind("korvan part: warning: " + dir / "Sammlung.part" + ":4: the 2D script's \"[MACRO_CALL\" has "
+                          "no \"MACRO_CALL]\" after it", 0), 0u) << o.err;
+    LibPartFile part;
+    std::string error;
+    EXPECT_TRUE(ReadLibPartFileAt(dir / "Sammlung.qbm", &part, &error)) << error;
+}
+
+TEST(PartCommand, ShowOnASourceSaysHowToBuildIt)
+{
+    TempFolder dir;
+    dir.Write("Typ.part", "part Typ\n");
+    const Outcome o = RunPart({"show", dir / "Typ.part"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "korvan part: " + dir / "Typ.part" + ": a part source, not a part file: it is shown as it is "
+                     "written; `korvan part build " + dir / "Typ.part" + " OUT.qbm` builds it (with --with for the "
+                     "parts it names), and `korvan part show OUT.qbm` shows what was built\n");
 }
 
 } // namespace

@@ -51,22 +51,25 @@ bool AsksForHelp(int argc, char** argv)
     return false;
 }
 
-int UsageError(const char* command, const std::string& problem, const char* help)
+// A wrong command line: the problem and where help is, not the usage text, which would
+// push the problem out of sight.
+int UsageError(const char* command, const std::string& problem)
 {
-    std::fprintf(stderr, "korvan addon %s: %s\n\n%s", command, problem.c_str(), help);
+    std::fprintf(stderr, "korvan addon %s: %s\n`korvan addon %s --help` says what it takes.\n", command, problem.c_str(),
+                 command);
     return kUsageError;
 }
 
 // The operands of `command`, which takes exactly `count` of them.
-bool Operands(const char* command, int argc, char** argv, int count, const char* help, int* status)
+bool Operands(const char* command, int argc, char** argv, int count, int* status)
 {
     for (int i = 0; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            *status = UsageError(command, std::string("unknown option '") + argv[i] + "'", help);
+            *status = UsageError(command, std::string("unknown option '") + argv[i] + "'");
             return false;
         }
     if (argc != count) {
-        *status = UsageError(command, argc < count ? "too few arguments" : "too many arguments", help);
+        *status = UsageError(command, argc < count ? "too few arguments" : "too many arguments");
         return false;
     }
     return true;
@@ -91,7 +94,7 @@ int ListResources(int argc, char** argv)
         return 0;
     }
     int status = 0;
-    if (!Operands("resources", argc, argv, 1, kResourcesHelp, &status))
+    if (!Operands("resources", argc, argv, 1, &status))
         return status;
     const std::unique_ptr<LoadedAddOn> addOn = OpenForResources("resources", argv[0]);
     if (addOn == nullptr)
@@ -108,7 +111,7 @@ int ExportResources(int argc, char** argv)
         return 0;
     }
     int status = 0;
-    if (!Operands("export", argc, argv, 2, kExportHelp, &status))
+    if (!Operands("export", argc, argv, 2, &status))
         return status;
     const std::unique_ptr<LoadedAddOn> addOn = OpenForResources("export", argv[0]);
     if (addOn == nullptr)
@@ -141,7 +144,7 @@ int AddOnCommand(int argc, char** argv)
         return ListResources(argc - 1, argv + 1);
     if (std::strcmp(argv[0], "export") == 0)
         return ExportResources(argc - 1, argv + 1);
-    std::fprintf(stderr, "korvan addon: unknown command '%s'\n\n%s", argv[0], kUsage);
+    std::fprintf(stderr, "korvan addon: unknown command '%s'\n`korvan addon --help` lists the commands.\n", argv[0]);
     return kUsageError;
 }
 

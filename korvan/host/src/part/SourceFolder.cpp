@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "kvhost/part/IdentityAdvice.h"
+#include "kvhost/part/IdentityChange.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
+#include "kvhost/part/SourceChecks.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvplatform/IO.h"
 
@@ -88,7 +90,8 @@ bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, s
 }
 
 bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, const std::vector<KnownPart>& known,
-                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes)
+                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes,
+                       bool allowOrphans)
 {
     std::vector<fs::path> files;
     if (!FilesBelow(sourceDir, kPartSourceExtension, &files, error))
@@ -138,34 +141,58 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
             notes->unknownParts.push_back(name);
         return false;
     };
-    std::vector<std::vector<uint8_t>> built;
+    std::vector<LibPartFile> built;
     for (const PartSource& source : sources) {
         LibPartFile part;
         std::string fault;
         if (!BuildPartSource(source, resolve, &part, &fault))
             AddFault(&faults, fault);
-        built.push_back(WriteLibPartFile(part));
+        built.push_back(std::move(part));
     }
     if (!faults.empty()) {
         *error = faults;
         return false;
     }
-    if (notes)
-        notes->warnings = FreshIdentityWarnings(sources, fresh);
+
+    std::vector<PlannedPart> planned;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const fs::path path = IO::PathFromUtf8(outDir) / subfolders[i] / IO::PathFromUtf8(sources[i].name + ".qbm");
+        planned.push_back({sources[i].fileName, IO::Utf8FromPath(path), &built[i]});
+    }
+    const std::vector<IdentityChange> changes = OrphaningChanges(outDir, planned);
+    std::vector<std::string> warnings;
+    for (const IdentityChange& change : changes) {
+        AddFault(&faults, OrphaningRefusal(change));
+        warnings.push_back(OrphaningWarning(change));
+        // Its advice to keep the identity just given would keep the parts cut off.
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].fileName == change.sourceFile)
+                fresh[i] = false;
+    }
+    if (!faults.empty() && !allowOrphans) {
+        *error = faults;
+        return false;
+    }
+    if (notes) {
+        for (std::string& warning : FreshIdentityWarnings(sources, fresh))
+            warnings.push_back(std::move(warning));
+        for (std::string& warning : CollectionMacroWarnings(sources))
+            warnings.push_back(std::move(warning));
+        notes->warnings = std::move(warnings);
+    }
 
     for (size_t i = 0; i < sources.size(); ++i) {
-        const fs::path folder = IO::PathFromUtf8(outDir) / subfolders[i];
+        const fs::path folder = IO::PathFromUtf8(planned[i].path).parent_path();
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
             *error = IO::Utf8FromPath(folder) + ": cannot create the folder (" + ec.message() + ")";
             return false;
         }
-        const std::string path = IO::Utf8FromPath(folder / IO::PathFromUtf8(sources[i].name + ".qbm"));
-        if (!WriteFileAtomically(path, built[i], error))
+        if (!WriteFileAtomically(planned[i].path, WriteLibPartFile(built[i]), error))
             return false;
         if (written)
-            written->push_back(path);
+            written->push_back(planned[i].path);
     }
     return true;
 }

@@ -221,6 +221,7 @@ private:
         if (!TokenUtf8(st.words[0], &name, fault) || !CheckPartName(name, fault))
             return false;
         source_->name = name;
+        source_->nameLine = st.line;
         return true;
     }
 
@@ -272,6 +273,7 @@ private:
         section.code = code;
         section.version = DefaultSectionVersion(code);
         source_->part.sections.push_back(section);
+        source_->sectionTextLines.push_back(0);
         return source_->part.sections.back();
     }
 
@@ -429,6 +431,7 @@ private:
             return false;
         source_->params.params.push_back(std::move(p));
         source_->textRefs.push_back(ref);
+        source_->paramLines.push_back(st.line);
         return true;
     }
 
@@ -488,6 +491,7 @@ private:
         }
         section.content.insert(section.content.end(), size_t(zeros), 0);
         source_->part.sections.push_back(std::move(section));
+        source_->sectionTextLines.push_back(delimiter.empty() || hex ? 0 : st.line + 1);
         return true;
     }
 

@@ -4,10 +4,7 @@
 // macro's identity in coll_guid. Rebuilt with a new identity, such a part cuts off
 // whatever named the old one.
 //
-// The host knows the two kinds the way the add-on recognises them, from the sources
-// alone: a container type carries the parameters coll_guid and coll_name, both set (a
-// component carries them empty); a collection macro is what a container type's
-// coll_guid names with "unid-of".
+// The two kinds are told as SourceKinds.h tells them.
 #pragma once
 
 #include <string>

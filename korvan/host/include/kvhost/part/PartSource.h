@@ -58,6 +58,10 @@ struct PartSource {
     std::optional<size_t> paramSection;
     ParamSection params;
     std::vector<std::optional<SourceRef>> textRefs;  // per parameter: "unid-of" a part
+    // Where things stand in the source, for messages.
+    int nameLine = 0;                   // the 'part' statement
+    std::vector<int> paramLines;        // per parameter: its 'param' statement
+    std::vector<int> sectionTextLines;  // per section of `part`: the line its text begins on, or 0
 };
 
 // A part name must be usable as a file name and fit a LibPartRecord: not empty, not

@@ -32,7 +32,7 @@ bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, s
 
 // What a folder build has to say besides its faults.
 struct SourceBuildNotes {
-    std::vector<std::string> warnings;      // one a line (see IdentityAdvice.h)
+    std::vector<std::string> warnings;      // one a line (IdentityAdvice.h, IdentityChange.h, SourceChecks.h)
     std::vector<std::string> unknownParts;  // names neither a source nor a known part has, each once
 };
 
@@ -41,7 +41,10 @@ struct SourceBuildNotes {
 // "identity new" parts get their identity before any name is resolved, so parts may
 // name each other. Nothing is written unless every source builds; all faults are
 // reported, one a line. `written` receives the paths of the files written, in order.
+// A part written over a file of another identity that other parts of `outDir` use
+// (IdentityChange.h) is a fault unless `allowOrphans`, and then a warning.
 bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, const std::vector<KnownPart>& known,
-                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes = nullptr);
+                       std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes = nullptr,
+                       bool allowOrphans = false);
 
 } // namespace kvhost
