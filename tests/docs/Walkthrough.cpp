@@ -21,19 +21,34 @@ const std::string kSources = "examples/erste-bibliothek";
 const std::string kTemplate = "mirelo/resources/Mirelo-Vorlage.qbm";
 const std::vector<std::string> kBuild = {"part", "build-folder", kSources, "library", "--with", kTemplate};
 
-const char* const kSteps[] = {"first-build", "first-session", "first-rebuild", "first-after-rebuild",
-                              "first-rebuild-fresh-identity"};
+const char* const kSteps[] = {"first-build", "first-session", "first-rebuild", "first-dry-run",
+                              "first-after-rebuild", "first-rebuild-fresh-identity"};
 
-std::string Session(const std::string& work, const std::string& script)
+kvhost::RunOptions SessionOptions(const std::string& work)
 {
     kvhost::RunOptions options;
     options.addOn = MIRELO_BINARY_DIR "/mirelo/Mirelo.kvx";
     options.libraries = {work + "/library"};
     options.plan = MIRELO_SOURCE_DIR "/examples/Wohnzimmer.plan";
+    return options;
+}
+
+std::string Session(const std::string& work, const std::string& script)
+{
     const std::string path = kSources + "/" + script;
     return "$ korvan run --addon build/dev/mirelo/Mirelo.kvx --library library --plan examples/Wohnzimmer.plan "
            "--script " + path + "\n" +
-           ScriptedSession(script, options, ReadLines(MIRELO_SOURCE_DIR "/" + path));
+           ScriptedSession(script, SessionOptions(work), ReadLines(MIRELO_SOURCE_DIR "/" + path));
+}
+
+// A session with no commands that writes nothing: what its start would write, reported.
+std::string DryRun(const std::string& work)
+{
+    kvhost::RunOptions options = SessionOptions(work);
+    options.dryRun = true;
+    return "$ korvan run --dry-run --addon build/dev/mirelo/Mirelo.kvx --library library --plan "
+           "examples/Wohnzimmer.plan --script /dev/null\n" +
+           ScriptedSession("dry run", options, {});
 }
 
 std::map<std::string, std::string> Walk()
@@ -43,6 +58,7 @@ std::map<std::string, std::string> Walk()
     steps["first-build"] = PartCommandTranscript(kBuild, work);
     steps["first-session"] = Session(work, "Sitzung.txt");
     steps["first-rebuild"] = PartCommandTranscript(kBuild, work);
+    steps["first-dry-run"] = DryRun(work);
     steps["first-after-rebuild"] = Session(work, "Nach-dem-Bau.txt");
 
     // The same sources, the container type's identity line taken out.
