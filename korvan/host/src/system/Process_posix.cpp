@@ -36,6 +36,16 @@ std::string StartIn(const std::string& statFile)
     return field.find_first_not_of("0123456789") == std::string::npos ? field : std::string();
 }
 
+// The stat file of a process's main thread, which holds the process's start as its
+// own stat file does. A user-mode emulator answers a process's reads of its own stat
+// file (/proc/self/stat, /proc/ID/stat) itself, with a start of its own counting, and
+// not those of its task entries: read so, the start is the kernel's for every reader.
+std::string MainThreadStatOf(long id)
+{
+    const std::string number = std::to_string(id);
+    return "/proc/" + number + "/task/" + number + "/stat";
+}
+
 // Whether /proc shows this process's pid namespace: inside a namespace of its own
 // with the outer /proc, its numbers are the outer ids.
 bool ProcShowsThisNamespace()
@@ -66,15 +76,9 @@ std::string ProcessStart(long id)
 {
     if (ProcessHasEnded(id) || !ProcShowsThisNamespace())
         return std::string();
-    return StartIn("/proc/" + std::to_string(id) + "/stat");
+    return StartIn(MainThreadStatOf(id));
 }
 
-// Read from the main thread's task entry, which holds the same start as the process's
-// own stat file: a user-mode emulator answers /proc/self/stat itself, with a start of
-// its own counting, while another process reading /proc/ID/stat sees the kernel's.
-std::string ThisProcessStart()
-{
-    return StartIn("/proc/self/task/" + std::to_string(::getpid()) + "/stat");
-}
+std::string ThisProcessStart() { return StartIn(MainThreadStatOf(::getpid())); }
 
 } // namespace kvhost
