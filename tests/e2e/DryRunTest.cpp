@@ -149,6 +149,38 @@ TEST_F(DryRun, ALibraryWithProblemsIsReportedWithTheAddOnsReasonsAndStatusTwo)
     holder.Finish();
 }
 
+// A collection macro that only its container type's coll_guid makes one, with no
+// qb_ptype and a call template without its end marker: the build checks' findings, each
+// at the line of the macro's `korvan part show` text that holds the fault.
+TEST_F(DryRun, TheBuildChecksFindingsInTheLibrarysPartFilesAreProblems)
+{
+    FixtureLibrary library("makro-fehler");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string macro = library.PathOf("Kisten-Sammlung.qbm");
+    const KorvanResult show = e2e::RunKorvan({"part", "show", macro}, library.Work());
+    ASSERT_EQ(show.status, 0) << show.errors;
+    std::vector<std::string> shown;
+    std::istringstream lines(show.output);
+    for (std::string line; std::getline(lines, line);)
+        shown.push_back(line);
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[0], "part Kisten-Sammlung");
+    EXPECT_EQ(shown[4], "![MACRO_CALL");
+
+    const std::string json = library.Work() + "/report.json";
+    const KorvanResult run = e2e::RunKorvan(Args(library, {"--json", json}), library.Work());
+    EXPECT_EQ(run.status, 2) << run.output << run.errors;
+    const std::string at = "    the build checks find: " + macro + " (as `korvan part show` prints it):";
+    for (const std::string& finding :
+         {at + "1: the collection macro 'Kisten-Sammlung' (the coll_guid of 'Kisten-Container') has no parameter "
+               "qb_ptype",
+          at + "5: the 2D script's \"[MACRO_CALL\" has no \"MACRO_CALL]\" after it"})
+        EXPECT_NE(run.output.find(finding), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  problems: 2\n"), std::string::npos) << run.output;
+    ExpectValidJson(json);
+    EXPECT_NE(Read(json).find("(as `korvan part show` prints it):5: the 2D script"), std::string::npos);
+}
+
 TEST(DryRunOptions, JsonGoesWithDryRunOnly)
 {
     if (!fs::exists(e2e::kKorvan))

@@ -77,5 +77,31 @@ TEST(CollectionMacroChecks, OnlyCollectionMacrosAreChecked)
     EXPECT_EQ(CollectionMacroWarnings({Parsed("Sammlung", "part Sammlung\nparam A length 1 \"\"\n")}).size(), 0u);
 }
 
+// A library part printed as `korvan part show` does names its macro and its parent by
+// unique ID: the macro is known by its identity, and a component that carries its
+// type's coll_guid and derives from it by unique ID is no container type.
+TEST(CollectionMacroChecks, BuiltPartsAreToldApartByTheirIdentities)
+{
+    const std::string typeID = "{11111111-1111-1111-1111-111111111111}-{22222222-2222-2222-2222-222222222222}";
+    const std::string macroID = "{33333333-3333-3333-3333-333333333333}-{44444444-4444-4444-4444-444444444444}";
+    const std::string naming = "param coll_guid text \"" + macroID + "\" \"\"\nparam coll_name text \"Sammlung.qbm\" \"\"\n";
+    const PartSource component = Parsed("Bauteil", "part Bauteil\nparent " + typeID + "\n" + naming);
+    const PartSource type = Parsed("Typ", "part Typ\nidentity " + typeID + "\n" + naming);
+    struct Case {
+        const char* what;
+        std::string macroIdentity;
+        size_t warnings;
+    } cases[] = {{"the identity coll_guid names", macroID, 1}, {"another identity", "{55555555-5555-5555-5555-555555555555}-{66666666-6666-6666-6666-666666666666}", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PartSource macro = Parsed("Sammlung", "part Sammlung\nidentity " + c.macroIdentity + "\n");
+        const std::vector<std::string> warnings = CollectionMacroWarnings({component, type, macro});
+        ASSERT_EQ(warnings.size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_NE(warnings[0].find("(the coll_guid of 'Typ')"), std::string::npos) << warnings[0];
+        }
+    }
+}
+
 } // namespace
 } // namespace kvhost

@@ -19,12 +19,21 @@ bool NamesACollMacro(const PartSource& source)
     return guidSet && !source.params.params[size_t(name)].text.empty();
 }
 
-// The name that the container type's coll_guid gives with "unid-of", or empty.
-std::string CollMacroName(const PartSource& container)
+// Whether `ref` names `part`: by name in a source, by unique ID in a built part.
+bool Names(const SourceRef& ref, const PartSource& part)
+{
+    return ref.unID ? part.identity == ref.unID : EqualIgnoringCase(ref.name, part.name);
+}
+
+// Whether the container type's coll_guid names `macro`: with "unid-of" in a source, or
+// as the macro's unique ID in GUID text, which is what a built part holds.
+bool NamesCollMacro(const PartSource& container, const PartSource& macro)
 {
     const int guid = SourceParamIndex(container, kCollGuid);
-    const auto& ref = container.textRefs[size_t(guid)];
-    return ref && !ref->unID ? ref->name : std::string();
+    if (const auto& ref = container.textRefs[size_t(guid)])
+        return Names(*ref, macro);
+    UnID id;
+    return ParseUnIDText(container.params.params[size_t(guid)].text, &id) && macro.identity == id;
 }
 
 } // namespace
@@ -41,10 +50,10 @@ bool IsContainerTypeSource(const PartSource& source, const std::vector<PartSourc
 {
     if (!NamesACollMacro(source))
         return false;
-    if (source.ancestors.empty() || source.ancestors[0].unID)
+    if (source.ancestors.empty())
         return true;
     for (const PartSource& other : sources)
-        if (&other != &source && EqualIgnoringCase(other.name, source.ancestors[0].name) && NamesACollMacro(other))
+        if (&other != &source && Names(source.ancestors[0], other) && NamesACollMacro(other))
             return false;
     return true;
 }
@@ -52,7 +61,7 @@ bool IsContainerTypeSource(const PartSource& source, const std::vector<PartSourc
 const PartSource* ContainerTypeNaming(const PartSource& source, const std::vector<PartSource>& sources)
 {
     for (const PartSource& container : sources)
-        if (IsContainerTypeSource(container, sources) && EqualIgnoringCase(CollMacroName(container), source.name))
+        if (IsContainerTypeSource(container, sources) && NamesCollMacro(container, source))
             return &container;
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/PartSource.h"
+#include "kvhost/session/LibraryChecks.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/text/UnifiedDiff.h"
 #include "kvplatform/Texts.h"
@@ -185,6 +186,8 @@ DryRunReport MakeDryRunReport(const Host& host, const std::vector<std::string>& 
         problems.push_back("the library was not read whole: '" + PrintableName(unread.path) + "' " + unread.why);
     for (const WriteRefused& refused : host.Journal().refusals)
         problems.push_back("a write was refused: " + refused.message);
+    for (const std::string& finding : LibraryCheckFindings(host))
+        problems.push_back("the build checks find: " + finding);
     report.problems = std::move(problems);
     report.notes = std::move(notes);
     return report;

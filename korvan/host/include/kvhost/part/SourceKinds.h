@@ -2,7 +2,8 @@
 // part sources alone, the way the add-on tells them: a container type carries the
 // parameters coll_guid and coll_name, both set (a component carries them empty, or
 // derives from a source that carries them); a collection macro is what a container
-// type's coll_guid names with "unid-of".
+// type's coll_guid names, with "unid-of" in a source or as the macro's unique ID in
+// GUID text in a built part (`korvan part show` prints a library part so).
 #pragma once
 
 #include <string>
@@ -17,11 +18,11 @@ namespace kvhost {
 int SourceParamIndex(const PartSource& source, const char* name);
 
 // A part that names a collection macro, unless it derives from another of `sources`
-// that does: that one is the container type, and this a component of it (a component
+// that does (by name, or by unique ID): that one is the container type, and this a component of it (a component
 // copied from a saved one may carry its type's coll_guid and coll_name).
 bool IsContainerTypeSource(const PartSource& source, const std::vector<PartSource>& sources);
 
-// The container type of `sources` whose coll_guid names `source` with "unid-of", or null.
+// The container type of `sources` whose coll_guid names `source`, or null.
 const PartSource* ContainerTypeNaming(const PartSource& source, const std::vector<PartSource>& sources);
 
 } // namespace kvhost

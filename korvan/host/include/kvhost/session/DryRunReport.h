@@ -49,7 +49,9 @@ struct DryRunReport {
     std::vector<AddOnLine> passedOver;  // every other line of the add-on
     std::vector<std::string> otherLines;  // the add-on's lines in no stable form
     std::vector<PartWrite> writes;
-    std::vector<std::string> problems;  // what makes a session write nothing or refuses a write
+    // What makes a session write nothing or refuses a write, and the build checks'
+    // findings in the library's part files (LibraryChecks.h).
+    std::vector<std::string> problems;
     std::vector<std::string> notes;
 
     // 2 when problems were found, else 1 when parts would be written, else 0.
@@ -58,7 +60,8 @@ struct DryRunReport {
 
 // The report of the session `host` ran, from the add-on's debug lines of its last
 // whole-library refresh and after (`addOnLines`, UTF-8), with the problems and notes
-// the session found besides the host's refused writes and what the library load missed.
+// the session found besides the host's refused writes, what the library load missed and
+// what the build checks find.
 DryRunReport MakeDryRunReport(const Host& host, const std::vector<std::string>& libraries,
                               const std::vector<std::string>& addOnLines, std::vector<std::string> problems,
                               std::vector<std::string> notes);
