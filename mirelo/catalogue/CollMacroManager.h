@@ -67,9 +67,9 @@ struct STextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
-// ContainerScan.cpp: library index of the next part from `start` on whose parent is `parentUnID`, or 0.
-// `failed` (when given) tells a 0 of a host that could not count its parts from the
-// end of the subtypes.
+// ContainerScan.cpp: library index of the next part from `start` on whose parent is
+// `parentUnID`, or 0. `failed` (when given) tells a 0 of a host that could not count its
+// parts from the end of the subtypes.
 int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed = nullptr);
 
 // A caller's work, run through a reference to it: nothing is copied or allocated.
@@ -111,7 +111,7 @@ public:
     // again when the last collection missed some; false when it still cannot.
     bool CompleteMembersOfMacro(int32_t index);
 
-    // ---- the nested calls: set by catalogue/NestedCalls.h, WithEntriesHeld in LibraryRefresh.cpp ----
+    // ---- the nested calls: set by catalogue/NestedCalls.h; WithEntriesHeld: LibraryRefresh.cpp ----
     // Work of the add-on's own that uses catalogue entries across host calls (which can
     // notify) holds them with a CCatalogueEntriesInUse. A refresh that arrives meanwhile
     // is nested: it keeps the flag the outer work reports, and a whole-library refresh
