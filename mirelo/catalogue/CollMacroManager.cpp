@@ -14,8 +14,7 @@ bool SameUnIDText(const char* a, const char* b)
 } // namespace
 
 CCollMacroManager::CCollMacroManager()
-    : collMacros(0, 1), containerCount(0), writingSections(false), saveInProgress(false),
-      libraryModified(false)
+    : collMacros(0, 1), containerCount(0), libraryModified(false)
 {
 }
 

@@ -1,15 +1,17 @@
 // The add-on's picture of the loaded library: the catalogue of container subtypes with
-// their collection macros and member components, and the three flags that govern the
-// host's nested calls into the add-on. One object exists from StartAddOn to StopAddOn.
+// their collection macros and member components, and the state that governs the host's
+// nested calls into the add-on. One object exists from StartAddOn to StopAddOn.
 //
 // The operations are implemented where their subsystem lives; each section below names
-// its file.
+// its file. The records' members are in CatalogueRecords.cpp; the state of the nested
+// calls is set only by the scoped owners in catalogue/NestedCalls.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +26,7 @@ class CTextBlock;
 struct TemplateFind;
 }
 
-// One member component of a container subtype.
+// One member component of a container subtype (Set: CatalogueRecords.cpp).
 struct LibPartMainData {
     int32_t libIndex;     // 1-based library index
     char fileName[32];    // with extension, at most 31 characters
@@ -39,7 +41,8 @@ struct SFileName {
     char name[32];
 };
 
-// One catalogue entry: a container subtype and the collection macro it names.
+// One catalogue entry: a container subtype and the collection macro it names (its
+// members: CatalogueRecords.cpp).
 class SCollMacroId {
 public:
     SCollMacroId();
@@ -64,13 +67,29 @@ struct STextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
-// Library index of the next part from `start` on whose parent is `parentUnID`, or 0.
-// `failed` (when given) tells a 0 of a host that could not count its parts from the
-// end of the subtypes.
+// ContainerScan.cpp: library index of the next part from `start` on whose parent is
+// `parentUnID`, or 0. `failed` (when given) tells a 0 of a host that could not count its
+// parts from the end of the subtypes.
 int32_t FindNextSubtype(const char* parentUnID, int32_t start, bool* failed = nullptr);
+
+// A caller's work, run through a reference to it: nothing is copied or allocated.
+class CWorkRef {
+public:
+    template <class Work>
+    CWorkRef(Work&& work) noexcept
+        : work_(&work), run_([](void* w) { (*static_cast<std::remove_reference_t<Work>*>(w))(); })
+    {
+    }
+    void operator()() const { run_(work_); }
+
+private:
+    void* work_;
+    void (*run_)(void*);
+};
 
 class CCollMacroManager {
 public:
+    // ---- CollMacroManager.cpp ----
     CCollMacroManager();
     ~CCollMacroManager();
     CCollMacroManager(const CCollMacroManager&) = delete;
@@ -92,7 +111,7 @@ public:
     // again when the last collection missed some; false when it still cannot.
     bool CompleteMembersOfMacro(int32_t index);
 
-    // ---- the hold on the entries: here and LibraryRefresh.cpp ----
+    // ---- the nested calls: set by catalogue/NestedCalls.h; WithEntriesHeld: LibraryRefresh.cpp ----
     // Work of the add-on's own that uses catalogue entries across host calls (which can
     // notify) holds them with a CCatalogueEntriesInUse. A refresh that arrives meanwhile
     // is nested: it keeps the flag the outer work reports, and a whole-library refresh
@@ -101,8 +120,12 @@ public:
     bool RebuildPending() const { return rebuildPending_; }
     // Runs `work` holding the entries, then the whole-library refresh that arrived
     // meanwhile, once, unless an outer caller still holds them.
-    template <class Work>
-    void WithEntriesHeld(Work&& work);
+    void WithEntriesHeld(CWorkRef work);
+    // While the host's 'SAVE' runs (CSaveInProgress) the refreshes it asks for are
+    // turned away; while the add-on writes parts (CWritingSections) a refresh starts no
+    // second pass of updates.
+    bool SaveInProgress() const { return saveInProgress_; }
+    bool WritingSections() const { return writingSections_; }
 
     // ---- script texts: scripts/ScriptTexts.cpp ----
     void BuildHeaderComment(char* header, const char* name);  // header: 160 bytes, zeroed
@@ -137,12 +160,12 @@ public:
 
     TClassVektor<SCollMacroId, StdAllokator> collMacros;
     int32_t containerCount;
-    bool writingSections;
-    bool saveInProgress;
     bool libraryModified;
 
 private:
     friend class CCatalogueEntriesInUse;
+    friend class CSaveInProgress;
+    friend class CWritingSections;
 
     // ---- the library refresh: LibraryRefresh.cpp ----
     void RunDeferredRebuild();
@@ -164,32 +187,9 @@ private:
     // ---- the save command: command/SaveComponent.cpp ----
     void SaveAndReport(IO::Location& location, int32_t index);  // SaveComponent's work
 
-    // ---- the hold on the entries ----
+    // ---- the nested calls ----
     int32_t entriesInUse_ = 0;     // the holds now taken
     bool rebuildPending_ = false;  // a whole-library refresh waits for the last hold
+    bool saveInProgress_ = false;
+    bool writingSections_ = false;
 };
-
-// Holds the catalogue's entries for the life of the object (see EntriesHeld).
-class CCatalogueEntriesInUse {
-public:
-    explicit CCatalogueEntriesInUse(CCollMacroManager& manager) : manager_(manager)
-    {
-        ++manager_.entriesInUse_;
-    }
-    ~CCatalogueEntriesInUse() { --manager_.entriesInUse_; }
-    CCatalogueEntriesInUse(const CCatalogueEntriesInUse&) = delete;
-    CCatalogueEntriesInUse& operator=(const CCatalogueEntriesInUse&) = delete;
-
-private:
-    CCollMacroManager& manager_;
-};
-
-template <class Work>
-void CCollMacroManager::WithEntriesHeld(Work&& work)
-{
-    {
-        const CCatalogueEntriesInUse hold(*this);
-        work();
-    }
-    RunDeferredRebuild();
-}

@@ -116,17 +116,6 @@ CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
     return found;
 }
 
-// Asks the host for the part whose unique ID is `unID`; its texts end within their fields.
-int32_t SearchByUnID(const char* unID, kvsdk::LibPartRecord& record)
-{
-    ClearRecord(record);
-    CopyText(record.unID, unID);
-    const int32_t searched = host::SearchLibPart(&record);
-    DeleteLocation(record);
-    EndRecordTexts(record);
-    return searched;
-}
-
 // The debug line for a container subtype whose collection macro is more than one file.
 void PassOverTwinnedMacro(const kvsdk::LibPartRecord& part, const std::vector<std::string>& files)
 {
@@ -155,16 +144,16 @@ bool ReadContainer(int32_t index, const char* templateUnID, SCollMacroId& entry,
     double a = 0;
     double b = 0;
     int32_t count = 0;
-    QBHandle params = nullptr;
-    if (host::GetLibPartParams(index, &a, &b, &count, &params) != 0) {
-        ReleaseParamList(params);
-        PassOverContainer(part, "its parameters cannot be read");
-        return false;
-    }
     CollParams found;
-    if (params != nullptr)
-        found = WalkCollParams(params, count, entry);
-    ReleaseParamList(params);
+    {
+        OwnedParamList params;
+        if (host::GetLibPartParams(index, &a, &b, &count, &params.handle) != 0) {
+            PassOverContainer(part, "its parameters cannot be read");
+            return false;
+        }
+        if (params.handle != nullptr)
+            found = WalkCollParams(params.handle, count, entry);
+    }
     if (!found.NameACollMacro()) {
         PassOverContainer(part, found.Fault());
         return false;

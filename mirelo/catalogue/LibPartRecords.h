@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "korvan/sdk/Records.h"
@@ -47,6 +48,21 @@ inline bool ReadPartWithFile(int32_t index, kvsdk::LibPartRecord& part, bool& fa
     EndRecordTexts(part);
     failed = got != 0;
     return got == 0 && hasFile;
+}
+
+// Asks the host for the part whose unique ID is `unID`, from library index `start` on;
+// its texts end within their fields. The location stays in the record only when `keep`
+// and the part was found.
+inline int32_t SearchByUnID(const char* unID, kvsdk::LibPartRecord& record, int32_t start = 0, bool keep = false)
+{
+    ClearRecord(record);
+    CopyText(record.unID, unID);
+    record.index = start;
+    const int32_t searched = host::SearchLibPart(&record);
+    if (!keep || searched != 0)
+        DeleteLocation(record);
+    EndRecordTexts(record);
+    return searched;
 }
 
 } // namespace mirelo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/NestedCalls.h"
 #include "catalogue/FileNameList.h"
 #include "catalogue/LibPartRecords.h"
 #include "catalogue/OrphanedParts.h"
@@ -97,7 +98,7 @@ bool CCollMacroManager::Refresh(int32_t libIndex)
     const bool nested = EntriesHeld();
     if (!nested)
         libraryModified = false;
-    if (saveInProgress)
+    if (SaveInProgress())
         return true;
     if (libIndex == 0) {
         if (nested) {
@@ -111,6 +112,15 @@ bool CCollMacroManager::Refresh(int32_t libIndex)
     }
     RunDeferredRebuild();
     return true;
+}
+
+void CCollMacroManager::WithEntriesHeld(CWorkRef work)
+{
+    {
+        const CCatalogueEntriesInUse hold(*this);
+        work();
+    }
+    RunDeferredRebuild();
 }
 
 void CCollMacroManager::RunDeferredRebuild()

@@ -18,11 +18,7 @@ namespace {
 bool IsLoaded(const char* unID)
 {
     kvsdk::LibPartRecord part;
-    ClearRecord(part);
-    CopyText(part.unID, unID);
-    const bool found = host::SearchLibPart(&part) == 0;
-    DeleteLocation(part);
-    return found;
+    return SearchByUnID(unID, part) == 0;
 }
 
 } // namespace

@@ -28,20 +28,6 @@ bool HasParam(QBHandle list, int32_t count, const char* name)
     return false;
 }
 
-// Asks the host for the part whose unique ID is `unID`, from library index `start` on;
-// its texts end within their fields. The location stays in the record when `keep`.
-int32_t SearchByUnID(const char* unID, int32_t start, kvsdk::LibPartRecord& record, bool keep = false)
-{
-    ClearRecord(record);
-    CopyText(record.unID, unID);
-    record.index = start;
-    const int32_t searched = host::SearchLibPart(&record);
-    if (!keep || searched != 0)
-        DeleteLocation(record);
-    EndRecordTexts(record);
-    return searched;
-}
-
 // The path of the record's file, in the debug lines' code page; its file name when the
 // host gives no location.
 std::string ShownPath(const kvsdk::LibPartRecord& part)
@@ -76,11 +62,11 @@ bool CarriesCollParams(int32_t index, bool* unread)
     double a = 0;
     double b = 0;
     int32_t count = 0;
-    QBHandle params = nullptr;
-    const bool read = host::GetLibPartParams(index, &a, &b, &count, &params) == 0;
-    const bool carries = read && params != nullptr && HasParam(params, count, GetCachedString(kCachedCollGuid)) &&
-                         HasParam(params, count, GetCachedString(kCachedCollName));
-    ReleaseParamList(params);
+    OwnedParamList params;
+    const bool read = host::GetLibPartParams(index, &a, &b, &count, &params.handle) == 0;
+    const bool carries = read && params.handle != nullptr &&
+                         HasParam(params.handle, count, GetCachedString(kCachedCollGuid)) &&
+                         HasParam(params.handle, count, GetCachedString(kCachedCollName));
     if (unread != nullptr)
         *unread = !read;
     return carries;
@@ -103,7 +89,7 @@ const char* PartNeverWritten(const kvsdk::LibPartRecord& part, const char* templ
     CopyText(parentUnID, part.parentUnID);
     for (int depth = 0; depth < kMostAncestors && parentUnID[0] != '\0'; ++depth) {
         kvsdk::LibPartRecord parent;
-        if (SearchByUnID(parentUnID, 0, parent) != 0)
+        if (SearchByUnID(parentUnID, parent) != 0)
             break;
         if (SamePart(parent.parentUnID, templateUnID))
             return depth == 0 ? "a component" : "a part derived from a component";
@@ -125,7 +111,7 @@ std::vector<std::string> FilesOfOneIdentity(const char* unID, int32_t first)
     kvsdk::LibPartRecord next;
     // A host that does not search on from the index reports `first` again: it cannot
     // tell of a second file, and the look-up stands as it is.
-    if (SearchByUnID(unID, first + 1, next) != 0 || next.index <= first)
+    if (SearchByUnID(unID, next, first + 1) != 0 || next.index <= first)
         return files;
     {
         kvsdk::LibPartRecord part;
@@ -139,7 +125,7 @@ std::vector<std::string> FilesOfOneIdentity(const char* unID, int32_t first)
     for (int32_t start = first + 1;;) {
         kvsdk::LibPartRecord part{};
         const CRecordLocation location(part);
-        if (SearchByUnID(unID, start, part, true) != 0 || part.index < start)
+        if (SearchByUnID(unID, part, start, true) != 0 || part.index < start)
             return files;
         files.push_back(ShownPath(part));
         start = part.index + 1;

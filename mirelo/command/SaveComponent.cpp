@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/NestedCalls.h"
 #include "kvplatform/IO.h"
 #include "frame/Strings.h"
 #include "frame/BoundedCopy.h"
@@ -77,9 +78,17 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
         return;
     }
     char componentName[32] = {};
-    const SaveResult saved = SaveSelectionAsComponent(&location, index, componentName);
+    SaveResult saved = kSaveFailed;
+    int result = kFailed;
+    {
+        // The save and the macro update after it are one write of the add-on's: the
+        // refreshes their notifications bring about start no pass of updates.
+        const CWritingSections writing(*this);
+        saved = SaveSelectionAsComponent(&location, index, componentName);
+        if (saved == kSaved)
+            result = UpdateCollMacro(index);
+    }
     if (saved != kSaved) {
-        writingSections = false;
         // A component the host did not store is refused as the macro's scripts are.
         if (saved == kNotStored)
             ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
@@ -87,8 +96,6 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
             ShowInternalError();
         return;
     }
-    const int result = UpdateCollMacro(index);
-    writingSections = false;
     switch (result) {
     case kWritten:
         ShowComponentSaved(componentName);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/NestedCalls.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
 #include "frame/HostServices.h"
@@ -21,15 +22,6 @@ using namespace mirelo;
 using kvsdk::LibPartRecord;
 using kvsdk::ParamRecord;
 using kvsdk::SectionHeader;
-
-// A parameter list of ours, released on every way out.
-struct OwnedParamList {
-    QBHandle handle = nullptr;
-    OwnedParamList() = default;
-    OwnedParamList(const OwnedParamList&) = delete;
-    OwnedParamList& operator=(const OwnedParamList&) = delete;
-    ~OwnedParamList() { ReleaseParamList(handle); }
-};
 
 SectionHeader Header(uint32_t sectType)
 {
@@ -104,11 +96,12 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
         options.mode = 0;
         options.option1 = options.option2 = options.option3 = 1;
 
-        writingSections = true;
-        saveInProgress = true;
-        const int32_t stored = host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
-                                                 reinterpret_cast<intptr_t>(&options));
-        saveInProgress = false;
+        int32_t stored = 0;
+        {
+            const CSaveInProgress saving(*this);
+            stored = host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
+                                       reinterpret_cast<intptr_t>(&options));
+        }
         // A save the host did not store (a session that writes nothing, a file it
         // cannot write) leaves at most the old part at the location, which must not be
         // taken for the selection.
@@ -203,7 +196,6 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
         libraryModified = true;
         return kSaved;  // savedLocation deletes whatever location FinishLibPart left
     } catch (...) {
-        saveInProgress = false;
         return kSaveFailed;
     }
 }

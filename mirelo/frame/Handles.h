@@ -20,6 +20,15 @@ void TerminateHandleText(QBHandle& text);
 // list itself. The variable is null afterwards.
 void ReleaseParamList(QBHandle& params);
 
+// A parameter list the host handed out, released with ReleaseParamList on every way out.
+struct OwnedParamList {
+    QBHandle handle = nullptr;
+    OwnedParamList() = default;
+    OwnedParamList(const OwnedParamList&) = delete;
+    OwnedParamList& operator=(const OwnedParamList&) = delete;
+    ~OwnedParamList() { ReleaseParamList(handle); }
+};
+
 // Owns a handle of the memory manager, e.g. a section text the host returned.
 class CHandleHolder {
 public:

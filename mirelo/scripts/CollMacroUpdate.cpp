@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/NestedCalls.h"
 #include "catalogue/FileNameList.h"
 #include "frame/BoundedCopy.h"
 #include "frame/Handles.h"
@@ -384,10 +385,12 @@ bool CCollMacroManager::UpdateEmptyCollMacro(int32_t index)
 
 void CCollMacroManager::UpdateAllCollMacros()
 {
-    if (writingSections)
+    if (WritingSections())
         return;
     // The entries are held, so no rebuild changes them while the updates write and the
-    // host calls back; the rebuild that arrives meanwhile is the caller's to run.
+    // host calls back; the rebuild that arrives meanwhile is the caller's to run. The
+    // refreshes the writes bring about start no pass of their own inside this one.
+    const CWritingSections writing(*this);
     const CCatalogueEntriesInUse hold(*this);
     std::vector<std::vector<uint32_t>> groups;
     try {
@@ -401,5 +404,4 @@ void CCollMacroManager::UpdateAllCollMacros()
         if (!UpdateGroupMacro(*this, group))
             ShowCannotOverwriteWarning(collName);
     }
-    writingSections = false;
 }

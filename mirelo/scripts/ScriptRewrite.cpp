@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue/CollMacroManager.h"
+#include "catalogue/NestedCalls.h"
 #include "scripts/CollMacroPart.h"
 #include "scripts/LibPartWriter.h"
 #include "scripts/TextBlocks.h"
@@ -46,8 +47,10 @@ WriteOutcome WriteScripts(CCollMacroManager& manager, CCollMacroPart& part, cons
         // A section that already holds its new text is not changed by the write,
         // whether the host stores it or not.
         const bool heldBefore = part.SectionHolds(section.code, scratch.Get()) == CCollMacroPart::ReadBack::Holds;
-        manager.writingSections = true;
-        writer.WriteSections();
+        {
+            const CWritingSections writing(manager);
+            writer.WriteSections();
+        }
         switch (part.SectionHolds(section.code, scratch.Get())) {
         case CCollMacroPart::ReadBack::Holds:
             stored |= 1u << i;

@@ -7,6 +7,7 @@
 
 #include "CatalogueFixture.h"
 #include "FailingNew.h"
+#include "catalogue/NestedCalls.h"
 #include "catalogue/NotificationHandler.h"
 #include "frame/AddOnState.h"
 #include "korvan/sdk/HostCallTable.h"
@@ -330,7 +331,7 @@ TEST_F(RefreshTest, WholeLibraryNotificationDuringASaveLeavesTheCatalogueUntouch
     const char* entries = Manager().collMacros.alloc.data;
     host_.Journal().Clear();
 
-    Manager().saveInProgress = true;
+    const CSaveInProgress saving(Manager());
     Manager().libraryModified = true;
     Notify(0);
     Notify(IndexOf("Teil-A.qbm"));

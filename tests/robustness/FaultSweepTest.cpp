@@ -146,8 +146,8 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         const std::set<Alert> allowed = AllowedAlerts(flow, tolerance);
 
         EXPECT_EQ(KVMemLiveBlocks(), liveBlocks) << "blocks or handles left behind";
-        EXPECT_FALSE(manager.writingSections);
-        EXPECT_FALSE(manager.saveInProgress);
+        EXPECT_FALSE(manager.WritingSections());
+        EXPECT_FALSE(manager.SaveInProgress());
         manager.TakeLibraryModified();
         EXPECT_FALSE(manager.libraryModified);
         EXPECT_FALSE(manager.EntriesHeld());
@@ -237,7 +237,7 @@ TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNo
             const Tolerance tolerance = ToleranceFor(reached);
 
             EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
-            EXPECT_FALSE(run->Manager().writingSections);
+            EXPECT_FALSE(run->Manager().WritingSections());
             EXPECT_FALSE(run->Manager().EntriesHeld());
             // A failing dialog or prompt ends the command silently, like a cancel.
             const std::vector<KV::AlertView> alerts = run->Alerts();

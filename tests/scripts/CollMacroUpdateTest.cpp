@@ -11,6 +11,7 @@
 #include "ScriptsFixture.h"
 #include "TemplatePart.h"
 #include "TestLibrary.h"
+#include "catalogue/NestedCalls.h"
 #include "catalogue/NotificationHandler.h"
 #include "frame/BoundedCopy.h"
 #include "kvhost/part/LibPartFile.h"
@@ -219,7 +220,7 @@ TEST_F(CollMacroUpdate, NewMemberRewritesAllFourScriptsWithTheMarkerBlockFirst)
 
     EXPECT_EQ(manager_.UpdateCollMacro(entry), CCollMacroManager::kWritten);
     EXPECT_TRUE(manager_.libraryModified);
-    EXPECT_TRUE(manager_.writingSections);  // cleared by whoever runs the pass
+    EXPECT_FALSE(manager_.WritingSections());  // cleared when the writes end
     EXPECT_EQ(Writes(), 4u);
     const std::string header = Header("Sammlung.qbm");
     ExpectScripts("Sammlung.qbm", header + kEndText, header + "\n\ndim pt[1]\n\npt[1]= \"Stuhl\"",
@@ -363,7 +364,7 @@ TEST_F(CollMacroUpdate, ReadOnlyMacroIsUntouchedAndThePassWarnsOnce)
     EXPECT_EQ(Writes(), 0u);
     EXPECT_EQ(FileBytes("Gesperrt.qbm"), before);
     EXPECT_FALSE(manager_.libraryModified);
-    EXPECT_FALSE(manager_.writingSections);
+    EXPECT_FALSE(manager_.WritingSections());
 }
 
 TEST_F(CollMacroUpdate, PassWhileSectionsAreBeingWrittenTouchesNothing)
@@ -373,9 +374,9 @@ TEST_F(CollMacroUpdate, PassWhileSectionsAreBeingWrittenTouchesNothing)
     AddEntry("Sammlung.qbm", guid, {"Stuhl.qbm"});
     const std::vector<uint8_t> before = FileBytes("Sammlung.qbm");
 
-    manager_.writingSections = true;
+    const CWritingSections writing(manager_);
     manager_.UpdateAllCollMacros();
-    EXPECT_TRUE(manager_.writingSections);
+    EXPECT_TRUE(manager_.WritingSections());
     EXPECT_EQ(Writes(), 0u);
     EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
     EXPECT_FALSE(manager_.libraryModified);
@@ -398,7 +399,7 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
     manager_.WithEntriesHeld([this] { manager_.UpdateAllCollMacros(); });
     EXPECT_EQ(Writes(), 8u);
     EXPECT_EQ(Script("Zwei.qbm", kSect2DScript), kTemplateBlock + "\n" + Header("Zwei.qbm"));
-    EXPECT_FALSE(manager_.writingSections);
+    EXPECT_FALSE(manager_.WritingSections());
     // The library has no container subtypes, so the rebuilt catalogue is empty.
     EXPECT_FALSE(manager_.RebuildPending());
     EXPECT_EQ(manager_.collMacros.Count(), 0u);
@@ -585,7 +586,7 @@ TEST_F(CollMacroUpdate, RefreshThatCannotStoreTheMacroWarnsOnceAndReportsNoChang
         ASSERT_FALSE(host_->Journal().libraryRequests.empty());
         EXPECT_EQ(host_->Journal().libraryRequests.back().modified, 0);
         EXPECT_EQ(FileBytes("Sammlung.qbm"), before);
-        EXPECT_FALSE(manager_.writingSections);
+        EXPECT_FALSE(manager_.WritingSections());
     }
 
     mirelo::gHostCalls.slots[kSlotUpdateLibPartSection] = hostWrite;
