@@ -10,6 +10,7 @@
 #include "kvhost/addon/Dib.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/system/FileSystem.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ using kvhost::addon::ExportReport;
 using kvhost::addon::ExportResources;
 namespace fs = std::filesystem;
 
-// An empty folder of its own for each test.
+// An empty folder of its own for each test, also beside another run of the suite.
 std::string FreshFolder(const std::string& name)
 {
-    const std::string folder = ::testing::TempDir() + "host_addon_" + name;
-    fs::remove_all(folder);
+    const std::string folder = kvtest::NewTemporaryFolder("host_addon_" + name + "-");
+    EXPECT_NE(folder, "") << "no temporary folder";
     return folder;
 }
 
@@ -230,7 +231,7 @@ TEST_F(MalformedModule, EachBadResourceIsReportedAndTheRestWritten)
 
 TEST_F(MalformedModule, AFolderThatCannotBeMadeIsReported)
 {
-    const std::string file = FreshFolder("not_a_folder");
+    const std::string file = FreshFolder("not_a_folder") + "/a-file";
     std::ofstream(file) << "a file";
     const ExportReport report = ExportResources(module_.Id(), file + "/sub");
     ASSERT_EQ(report.problems.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "AddOnTestSupport.h"
 #include "cli/Commands.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ TEST(AddOnCommand, ResourcesPrintsTheTableOfTheAddOn)
 
 TEST(AddOnCommand, ExportShowsTheVersionBlockAndTheFilesWritten)
 {
-    const std::string folder = ::testing::TempDir() + "host_addon_command_export";
-    std::filesystem::remove_all(folder);
+    const std::string folder = kvtest::NewTemporaryFolder("host_addon_command_export-") + "/export";
     const Outcome run = Addon({"export", kModuleFile, folder});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -75,11 +75,13 @@ TEST(AddOnCommand, HelpIsShownForEachCommand)
 
 TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
 {
-    const std::string missing = ::testing::TempDir() + "host_addon_no_such.kvx";
-    const std::string text = ::testing::TempDir() + "host_addon_text.kvx";
+    const std::string folder = kvtest::NewTemporaryFolder("host_addon_errors-");
+    ASSERT_NE(folder, "");
+    const std::string missing = folder + "/no_such.kvx";
+    const std::string text = folder + "/text.kvx";
     std::ofstream(text) << "not a module\n";
     // The add-on cut short, as an interrupted copy leaves it.
-    const std::string cut = ::testing::TempDir() + "host_addon_cut.kvx";
+    const std::string cut = folder + "/cut.kvx";
     std::filesystem::copy_file(kModuleFile, cut, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::resize_file(cut, 20000);
 
@@ -89,10 +91,10 @@ TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
         std::string message;
     } cases[] = {
         {{"resources", missing}, 1, "korvan addon resources: " + missing + ": No such file"},
-        {{"export", text, ::testing::TempDir()}, 1,
+        {{"export", text, folder}, 1,
          "korvan addon export: " + text + ": not a loadable module"},
         {{"resources", cut}, 1, "korvan addon resources: " + cut + ": truncated or damaged"},
-        {{"export", cut, ::testing::TempDir()}, 1, "korvan addon export: " + cut + ": truncated or damaged"},
+        {{"export", cut, folder}, 1, "korvan addon export: " + cut + ": truncated or damaged"},
         {{}, 2, "usage: korvan addon"},
         {{"show", kModuleFile}, 2, "korvan addon: unknown command 'show'"},
         {{"resources"}, 2, "korvan addon resources: too few arguments"},

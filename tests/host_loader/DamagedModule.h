@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "TemporaryFolder.h"
 
 namespace loadertest {
 
@@ -25,7 +26,8 @@ inline Bytes ModuleBytes()
 
 inline std::string WriteModule(const std::string& name, const Bytes& bytes)
 {
-    const std::string path = ::testing::TempDir() + "loader_" + name + ".kvx";
+    // A folder of its own, also beside another run of the suite.
+    const std::string path = kvtest::NewTemporaryFolder("loader_" + name + "-") + "/Mirelo.kvx";
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return path;
 }

@@ -15,6 +15,7 @@
 #include "DamagedModule.h"
 #include "kvhost/loader/AddOnLoader.h"
 #include "kvplatform/Resources.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(Loader, AnAddOnAtAPathOfMoreThan260CharactersFindsItsResources)
 {
     // The module path of the add-on holds 260 bytes; its resources are registered
     // under the whole path, which the host looks them up by.
-    std::string folder = ::testing::TempDir() + "loader_long_path";
+    std::string folder = kvtest::NewTemporaryFolder("loader_long_path-");
     while (folder.size() < 300)
         folder += "/Ein-langer-Ordnername-fuer-Bibliotheken";
     std::filesystem::create_directories(folder);
