@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CatalogueFixture.h"
+#include "EntryHolds.h"
 #include "FailingNew.h"
 #include "catalogue/NestedCalls.h"
 #include "catalogue/NotificationHandler.h"
@@ -366,7 +367,7 @@ TEST_F(OneContainerTest, WholeLibraryNotificationDuringTheUpdateIsDeferredAndRun
     EXPECT_EQ(TemplateRequests(), 2);
     EXPECT_THAT(Catalogue(), ElementsAre("Container: Teil-A.qbm Teil-B.qbm"));
     EXPECT_FALSE(Manager().RebuildPending());
-    EXPECT_FALSE(Manager().EntriesHeld());
+    EXPECT_TRUE(kvtest::NoEntryHoldsLeft(Manager()));
 
     // Every notification was answered with its two requests. The nested ones changed
     // nothing themselves; the outer one reports the change after them.

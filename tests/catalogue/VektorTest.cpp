@@ -46,28 +46,46 @@ TEST_F(VektorTest, SetSizeZeroGivesTheBlockBack)
     EXPECT_TRUE(list.alloc.SetSize(0));
 }
 
-TEST_F(VektorTest, EleventhMemberReallocatesOnceToTwentyAndTheNextNineNeedNone)
+TEST_F(VektorTest, AppendsGrowTheBlockByWholeStepsAndOnlyWhenFull)
 {
-    TypVektor<LibPartMainData, StdAllokator> list(10, 10);
-    EXPECT_EQ(list.alloc.increment, 10 * kMember);
-    EXPECT_EQ(list.alloc.capacity, 10 * kMember);
-
-    StdAllokator::FailAt(0);
-    for (int32_t i = 1; i <= 10; ++i)
-        ASSERT_TRUE(list.Append(Member(i)));
-    EXPECT_EQ(StdAllokator::AllocationCount(), 0);
-
-    ASSERT_TRUE(list.Append(Member(11)));
-    EXPECT_EQ(StdAllokator::AllocationCount(), 1);
-    EXPECT_EQ(list.alloc.capacity, 20 * kMember);
-    EXPECT_EQ(list.alloc.size, 11 * kMember);
-
-    for (int32_t i = 12; i <= 20; ++i)
-        ASSERT_TRUE(list.Append(Member(i)));
-    EXPECT_EQ(StdAllokator::AllocationCount(), 1);
-    EXPECT_EQ(list.alloc.capacity, 20 * kMember);
-    EXPECT_EQ(list.Count(), 20u);
-    EXPECT_EQ(list[19].libIndex, 20);
+    struct Case {
+        const char* what;
+        uint32_t reserve;  // members
+        uint32_t step;     // members
+        bool reservationFails;
+        int32_t appends;
+        uint32_t increment;  // bytes
+        uint32_t capacity;   // members, after the appends
+        int64_t allocations; // by the appends
+    };
+    const Case cases[] = {
+        {"ten fit the reservation", 10, 10, false, 10, 10 * kMember, 10, 0},
+        {"the eleventh grows the block once, to twenty", 10, 10, false, 11, 10 * kMember, 20, 1},
+        {"the next nine need no new block", 10, 10, false, 20, 10 * kMember, 20, 1},
+        {"the twenty-first grows it again", 10, 10, false, 21, 10 * kMember, 30, 2},
+        {"a zero step grows by one byte: by the member", 0, 0, false, 1, 1, 1, 1},
+        {"a zero step grows by one byte: again", 0, 0, false, 2, 1, 2, 2},
+        {"a failed reservation leaves an empty vector that tries again", 10, 10, true, 1, 10 * kMember, 10, 1},
+    };
+    for (const Case& c : cases) {
+        StdAllokator::FailAt(c.reservationFails ? 1 : 0);
+        TypVektor<LibPartMainData, StdAllokator> list(c.reserve, c.step);
+        EXPECT_EQ(list.alloc.increment, c.increment) << c.what;
+        if (c.reservationFails || c.reserve == 0) {
+            EXPECT_EQ(list.alloc.data, nullptr) << c.what;
+            EXPECT_EQ(list.alloc.capacity, 0u) << c.what;
+        }
+        StdAllokator::FailAt(0);
+        std::vector<int32_t> appended;
+        for (int32_t i = 1; i <= c.appends; ++i) {
+            ASSERT_TRUE(list.Append(Member(i))) << c.what;
+            appended.push_back(i);
+        }
+        EXPECT_EQ(StdAllokator::AllocationCount(), c.allocations) << c.what;
+        EXPECT_EQ(list.alloc.capacity, c.capacity * kMember) << c.what;
+        EXPECT_EQ(list.alloc.size, uint32_t(c.appends) * kMember) << c.what;
+        EXPECT_EQ(Indices(list), appended) << c.what;
+    }
 }
 
 TEST_F(VektorTest, CapacityMovesByWholeStepsOnly)
@@ -100,17 +118,6 @@ TEST_F(VektorTest, RequestWithinTheCapacityKeepsTheBlock)
     EXPECT_EQ(StdAllokator::AllocationCount(), 0);
 }
 
-TEST_F(VektorTest, ZeroStepGivesAOneByteIncrement)
-{
-    TypVektor<LibPartMainData, StdAllokator> list(0, 0);
-    EXPECT_EQ(list.alloc.increment, 1u);
-    EXPECT_EQ(list.alloc.data, nullptr);
-    ASSERT_TRUE(list.Append(Member(1)));
-    EXPECT_EQ(list.alloc.capacity, kMember);
-    ASSERT_TRUE(list.Append(Member(2)));
-    EXPECT_EQ(list.alloc.capacity, 2 * kMember);
-}
-
 TEST_F(VektorTest, FailedGrowthChangesNothing)
 {
     TypVektor<LibPartMainData, StdAllokator> list(10, 10);
@@ -128,18 +135,6 @@ TEST_F(VektorTest, FailedGrowthChangesNothing)
     EXPECT_EQ(list.alloc.capacity, 10 * kMember);
     EXPECT_EQ(Indices(list), before);
     EXPECT_STREQ(list[0].fileName, "Teil1.qbm");
-}
-
-TEST_F(VektorTest, FailedReservationLeavesAnEmptyVectorThatTriesAgain)
-{
-    StdAllokator::FailAt(1);
-    TypVektor<LibPartMainData, StdAllokator> list(10, 10);
-    EXPECT_EQ(list.alloc.data, nullptr);
-    EXPECT_EQ(list.alloc.capacity, 0u);
-    EXPECT_EQ(list.Count(), 0u);
-    ASSERT_TRUE(list.Append(Member(1)));
-    EXPECT_EQ(list.alloc.capacity, 10 * kMember);
-    EXPECT_EQ(list[0].libIndex, 1);
 }
 
 TEST_F(VektorTest, InsertShiftsTheTailUp)

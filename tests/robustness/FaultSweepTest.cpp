@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 
+#include "EntryHolds.h"
 #include "ExampleFlows.h"
 #include "catalogue/Vektor.h"
 #include "korvan/sdk/HostCallTable.h"
@@ -150,7 +151,7 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
         EXPECT_FALSE(manager.SaveInProgress());
         manager.TakeLibraryModified();
         EXPECT_FALSE(manager.libraryModified);
-        EXPECT_FALSE(manager.EntriesHeld());
+        EXPECT_TRUE(kvtest::NoEntryHoldsLeft(manager));
         EXPECT_FALSE(manager.RebuildPending());
 
         const std::vector<KV::AlertView> alerts = run->Alerts();
@@ -238,7 +239,7 @@ TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNo
 
             EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
             EXPECT_FALSE(run->Manager().WritingSections());
-            EXPECT_FALSE(run->Manager().EntriesHeld());
+            EXPECT_TRUE(kvtest::NoEntryHoldsLeft(run->Manager()));
             // A failing dialog or prompt ends the command silently, like a cancel.
             const std::vector<KV::AlertView> alerts = run->Alerts();
             EXPECT_LE(alerts.size(), 1u);

@@ -1,9 +1,11 @@
-// A fresh folder for one test, removed afterwards.
+// A fresh folder for one test, removed afterwards. When none can be made the test
+// fails (the constructor throws): its paths would otherwise name the file-system root.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "TemporaryFolder.h"
@@ -14,6 +16,8 @@ public:
     TempFolder()
     {
         path_ = kvtest::NewTemporaryFolder("host_part-");
+        if (path_.empty())
+            throw std::runtime_error("no temporary folder could be made");
     }
     ~TempFolder()
     {

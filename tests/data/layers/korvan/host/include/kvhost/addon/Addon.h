@@ -1,0 +1,2 @@
+#pragma once
+#include <kvhost/part/Part.h>

@@ -1,0 +1,1 @@
+#include "part/Part.h"

@@ -1,0 +1,1 @@
+#include "kvhost/services/Host.h"

@@ -1,0 +1,3 @@
+#include "kvhost/part/Part.h"
+#include "../text/Words.h"
+#include <vector>

@@ -1,0 +1,3 @@
+#pragma once
+#include "kvhost/part/Part.h"
+#include "kvplatform/Texts.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "kvplatform/UiDriver.h"
+#include "../ui/Choices.h"

@@ -1,0 +1,1 @@
+#include "kvplatform/Texts.h"

@@ -1,0 +1,2 @@
+#include "kvplatform/UiDriver.h"
+#include "Choices.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "frame/Base.h"
+#include "korvan/sdk/HostCallTable.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "kvplatform/Texts.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "catalogue/Catalogue.h"
+#include "../command/Command.h"
