@@ -45,6 +45,8 @@ Session::Session(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 Session::~Session()
 {
     Finish();
+    if (dryRun_)
+        IO::AllowFolderProbes(true);
 }
 
 void Session::PrintEvents()
@@ -113,8 +115,10 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     libraries_ = options.libraries;
     std::vector<std::string> lockNotes, unheld;
     if (dryRun_) {
-        // Not even a lock file made and removed: that changes the folder's time.
+        // Not even a lock file made and removed, nor a probe of whether a folder takes
+        // files: either changes the folder's time.
         host_.KeepWritesInMemory();
+        IO::AllowFolderProbes(false);
         ProbeLocks(options.libraries);
     } else if (!locks_.Take(options.libraries, &error, &lockNotes, &unheld)) {
         err_ << "korvan run: " << error << "\n";

@@ -89,5 +89,10 @@ private:
 // bit (a folder nobody may write is protected also for root) and the system lets this
 // process write in it.
 bool IsFolderWriteable(const Location& folder);
+// Whether IsFolderWriteable may ask the system by making a file in the folder, which
+// goes again when it is closed (on Windows, where a folder's attributes do not tell; it
+// may unless told otherwise). A host that must leave every folder as it is, a dry run,
+// turns it off: a folder then counts as writeable, and the host judges the write.
+void AllowFolderProbes(bool allow);
 
 } // namespace IO

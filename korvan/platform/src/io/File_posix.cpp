@@ -23,6 +23,9 @@ bool MayWrite(const std::string& path, const struct stat& info)
 
 } // namespace
 
+// The folder's mode and access() tell without a file made there.
+void AllowFolderProbes(bool) {}
+
 bool IsFolderWriteable(const Location& folder)
 {
     struct stat info;

@@ -25,6 +25,17 @@ bool MayWrite(const std::filesystem::path& path, DWORD attributes)
 
 } // namespace
 
+namespace {
+
+bool folderProbesAllowed = true;
+
+} // namespace
+
+void AllowFolderProbes(bool allow)
+{
+    folderProbesAllowed = allow;
+}
+
 // A folder's read-only attribute does not keep files out of it on Windows: the system
 // is asked by making a file there, which goes again when it is closed.
 bool IsFolderWriteable(const Location& folder)
@@ -33,6 +44,8 @@ bool IsFolderWriteable(const Location& folder)
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return false;
+    if (!folderProbesAllowed)
+        return true;
     const std::filesystem::path probe =
         path / (L".kvplatform-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()));
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
