@@ -21,6 +21,17 @@ std::string LibraryPart::Key() const
     return fileName;
 }
 
+bool LibraryPart::ReadFile(const std::string& filePath, std::string* error, bool* unread)
+{
+    if (FileStamp now; StampOf(filePath, &now))
+        stamp = now;
+    if (!ReadLibPartFileAt(filePath, &file, error, unread))
+        return false;
+    origin = Origin::File;
+    path = filePath;
+    return true;
+}
+
 std::string NormalPartPath(const std::string& path)
 {
     std::error_code ec;

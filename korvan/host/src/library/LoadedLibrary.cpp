@@ -10,7 +10,6 @@
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
-#include "kvplatform/IO.h"
 #include "library/FolderLink.h"
 #include "library/OnePartPerFile.h"
 
@@ -152,18 +151,13 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         }
         std::string error;
         bool unread = false;
-        // Before the read: a change while it reads then shows as a change.
-        if (FileStamp stamp; StampOf(path, &stamp))
-            part.stamp = stamp;
         // A component whose file is not taken in would lose its call in the refresh,
         // whether the file cannot be read or is damaged (half copied, say).
-        if (!ReadLibPartFileAt(path, &part.file, &error, &unread)) {
+        if (!part.ReadFile(path, &error, &unread)) {
             problems->push_back(error);
             unread_.push_back({path, unread ? "cannot be read" : "cannot be taken in; copy it again whole, or remove it"});
             continue;
         }
-        part.origin = LibraryPart::Origin::File;
-        part.path = path;
         loaded->push_back(Put(std::move(part)));
     }
 }

@@ -6,7 +6,6 @@
 #include "kvhost/library/BuiltInParts.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
-#include "kvhost/system/FileStamp.h"
 #include "services/CallTable.h"
 #include "services/PartWriting.h"
 
@@ -152,14 +151,10 @@ void Host::ReadChangedPartsAgain()
         if (known == nullptr)
             continue;
         LibraryPart part;
-        part.origin = LibraryPart::Origin::File;
-        part.path = known->path;
         part.fileName = known->fileName;
-        FileStamp stamp;
         std::string error;
-        if (!StampOf(part.path, &stamp) || !ReadLibPartFileAt(part.path, &part.file, &error))
+        if (!part.ReadFile(known->path, &error) || !part.stamp)
             continue;
-        part.stamp = stamp;
         library_.Put(std::move(part));
         kept_.erase(path);  // what a dry run kept is no longer what the library holds
         NotifyPart(index);

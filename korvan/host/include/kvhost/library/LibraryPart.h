@@ -34,6 +34,10 @@ struct LibraryPart {
     std::string Name() const;
     // What identifies the part across a reload: its path, or its origin and number.
     std::string Key() const;
+    // Takes in the part file at `path` (origin File): its content, and its stamp taken
+    // before the read, so that a change while it reads shows as a change. False, with
+    // the fault, as ReadLibPartFileAt gives it.
+    bool ReadFile(const std::string& path, std::string* error, bool* unread = nullptr);
 };
 
 // The form of `path` under which the library knows a file: absolute, lexically normal.
