@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -40,11 +39,6 @@ std::vector<std::string> ValueList(const LibPartFile& macro)
             names.push_back(line.substr(open + 1, close - open - 1));
     }
     return names;
-}
-
-std::string SourceOf(const LibPartFile& file, const std::string& name)
-{
-    return PrintPartSource(file, name);
 }
 
 std::string Quoted(const std::string& text)
@@ -163,9 +157,6 @@ DryRunReport MakeDryRunReport(const Host& host, const std::vector<std::string>& 
         report.offered.push_back(type);
     }
 
-    std::map<int32_t, bool> added;  // by index: whether one of its writes made the file
-    for (const PartWritten& written : host.Journal().writes)
-        added[written.index] = added[written.index] || written.added;
     for (const auto& [path, kept] : host.KeptWrites()) {
         const int32_t index = host.Library().FindByPath(path);
         const LibraryPart* part = host.Library().Get(index);
@@ -174,8 +165,8 @@ DryRunReport MakeDryRunReport(const Host& host, const std::vector<std::string>& 
         const std::string name = CHCp1252ToUtf8(part->Name());
         DryRunReport::PartWrite write{index, CHCp1252ToUtf8(part->fileName), PartWhereabouts(host, *part),
                                       !kept.before.has_value(), {}};
-        write.diff = UnifiedDiff(kept.before ? SourceOf(*kept.before, name) : std::string(),
-                                 SourceOf(kept.part.file, name),
+        write.diff = UnifiedDiff(kept.before ? PrintPartSource(*kept.before, name) : std::string(),
+                                 PrintPartSource(kept.part.file, name),
                                  kept.before ? "a/" + write.place : std::string("/dev/null"), "b/" + write.place);
         report.writes.push_back(write);
     }
