@@ -40,9 +40,8 @@ set(platform_headers
   "ui: UiDriver TerminalText"
   "dg: DG")
 
-# The add-on: mirelo/F/. Its wiring, the files that start every subsystem, is a floor of
-# its own above them all, wherever it lies: this is the one place that names its files.
-set(addon_wiring "^frame/(EntryPoints|ProcessAttach|LoadGlue_[a-z0-9]+)\\.")
+# The add-on: mirelo/F/. Its wiring (wiring/: the exports, the load glue, what starts
+# every subsystem) is the floor above them all.
 set(addon_floors
   "frame"
   "resources"
@@ -97,9 +96,7 @@ function(layer_of path var)
     set(inside ${CMAKE_MATCH_1})
     set(layer "addon")
   endif()
-  if(layer STREQUAL "addon" AND inside MATCHES "${addon_wiring}")
-    set(layer "addon wiring")
-  elseif(layer STREQUAL "host" OR layer STREQUAL "platform" OR layer STREQUAL "addon")
+  if(layer MATCHES "^(host|platform|addon)$")
     set(folder)
     if(inside MATCHES "^([^/]+)/")
       set(folder ${CMAKE_MATCH_1})

@@ -18,8 +18,8 @@ set(cases
   [=[korvan/platform/src/io/File.cpp|#include "kvhost/part/Part.h"|]=]
   [=[korvan/platform/include/kvplatform/Gadget.h|#pragma once|a platform header of no folder]=]
   [=[mirelo/catalogue/Catalogue.cpp|#include "scripts/Script.h"|]=]
-  [=[mirelo/catalogue/Catalogue.cpp|#include "frame/ProcessAttach.h"|]=]
-  [=[mirelo/scripts/Script.h|#include "../frame/ProcessAttach.h"|]=]
+  [=[mirelo/catalogue/Catalogue.cpp|#include "wiring/ProcessAttach.h"|]=]
+  [=[mirelo/scripts/Script.h|#include "../wiring/ProcessAttach.h"|]=]
   [=[mirelo/frame/Base.h|#include "catalogue/Catalogue.h"|]=]
   [=[mirelo/frame/Base.h|#include "kvhost/services/Host.h"|]=]
   [=[mirelo/catalogue/Catalogue.cpp|#include CATALOGUE_HEADER|]=])

@@ -1,4 +1,4 @@
-#include "frame/ProcessAttach.h"
+#include "wiring/ProcessAttach.h"
 
 #include "catalogue/CollMacroManager.h"
 #include "frame/AddOnState.h"

@@ -4,7 +4,7 @@
 
 #include "frame/AddOnState.h"
 #include "frame/BoundedCopy.h"
-#include "frame/ProcessAttach.h"
+#include "wiring/ProcessAttach.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {

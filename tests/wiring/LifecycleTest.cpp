@@ -44,7 +44,7 @@ protected:
     {
         addOn_.reset();
         // Tests stay independent only if closing really unloads the module.
-        EXPECT_FALSE(frametest::IsStillLoaded(path_)) << path_ << " is still loaded";
+        EXPECT_FALSE(wiringtest::IsStillLoaded(path_)) << path_ << " is still loaded";
     }
 
     int32_t HandOverTable() { return addOn_->SetImportedFuncAddrs(HostCallTable{}); }
@@ -63,7 +63,7 @@ protected:
     template <typename Fn>
     Fn Export(const char* name)
     {
-        void* function = frametest::ExportOfLoaded(path_, name);
+        void* function = wiringtest::ExportOfLoaded(path_, name);
         EXPECT_NE(function, nullptr) << name;
         return reinterpret_cast<Fn>(function);
     }

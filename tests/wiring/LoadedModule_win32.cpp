@@ -4,7 +4,7 @@
 
 #include "kvplatform/IO.h"
 
-namespace frametest {
+namespace wiringtest {
 namespace {
 
 HMODULE Loaded(const std::string& path)
@@ -22,4 +22,4 @@ void* ExportOfLoaded(const std::string& path, const char* name)
     return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }
 
-} // namespace frametest
+} // namespace wiringtest

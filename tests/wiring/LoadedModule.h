@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace frametest {
+namespace wiringtest {
 
 bool IsStillLoaded(const std::string& path);
 // A function the loaded module at `path` exports, or null.
 void* ExportOfLoaded(const std::string& path, const char* name);
 
-} // namespace frametest
+} // namespace wiringtest

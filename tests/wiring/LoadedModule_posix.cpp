@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace frametest {
+namespace wiringtest {
 
 bool IsStillLoaded(const std::string& path)
 {
@@ -22,4 +22,4 @@ void* ExportOfLoaded(const std::string& path, const char* name)
     return function;
 }
 
-} // namespace frametest
+} // namespace wiringtest
