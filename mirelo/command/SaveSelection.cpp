@@ -76,6 +76,98 @@ void EmptyText(ParamRecord& record)
     record.value.text[0] = '\0';
 }
 
+// Asks the host to save the selection at `location` as a library part.
+int32_t AskHostToSave(IO::Location* location)
+{
+    kvsdk::SaveRequest request;
+    BNClear(&request, sizeof request);
+    request.type = 17;
+    request.location = location;
+    kvsdk::SaveOptions options;
+    BNClear(&options, sizeof options);
+    options.mode = 0;
+    options.option1 = options.option2 = options.option3 = 1;
+    return host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
+                             reinterpret_cast<intptr_t>(&options));
+}
+
+// The record of the part the host stored at `location`, found by its file name. A name
+// cut to fit would find some other part.
+bool FindStoredPart(const IO::Location& location, LibPartRecord* record)
+{
+    const std::string fileName = FileNameOf(location);
+    BNClear(record, sizeof *record);
+    if (!FitsText(record->fileName, fileName.c_str()))
+        return false;
+    CopyText(record->fileName, fileName.c_str());
+    return host::SearchLibPart(record) == 0;
+}
+
+// What the component keeps of the saved part's size: its a and b, and its 'ZZYZX' when
+// that is a length of its own.
+struct SavedSize {
+    double a = 0, b = 0, zzyzx = 0;
+    bool haveZzyzx = false;
+};
+
+bool ReadSavedSize(int32_t partIndex, SavedSize* size)
+{
+    int32_t count = 0;
+    OwnedParamList saved;
+    if (host::GetLibPartParams(partIndex, &size->a, &size->b, &count, &saved.handle) != 0)
+        return false;
+    if (!saved.handle)
+        return true;
+    const int32_t n = RecordCount(saved.handle, count);
+    for (int32_t i = 0; i < n; ++i) {
+        const ParamRecord& param = Records(saved.handle)[i];
+        if (NameIs(param, kCachedZzyzx) && IsLength(param)) {
+            size->zzyzx = param.value.real;
+            size->haveZzyzx = true;
+            break;
+        }
+    }
+    return true;
+}
+
+// Adds the container subtype's parameters as the new part's parameter section, with the
+// saved part's size and without a collection macro of the component's own.
+bool AddContainerParams(LibPartRecord* record, int32_t containerIndex, const SavedSize& size)
+{
+    double containerA = 0, containerB = 0;
+    int32_t count = 0;
+    OwnedParamList params;
+    if (host::GetLibPartParams(containerIndex, &containerA, &containerB, &count, &params.handle) != 0 ||
+        params.handle == nullptr)
+        return false;
+    const int32_t n = RecordCount(params.handle, count);
+    for (int32_t i = 0; i < n; ++i) {
+        ParamRecord& param = Records(params.handle)[i];
+        if (NameIs(param, kCachedZzyzx)) {
+            // without a value of its own, or not a length, the container's stays
+            if (size.haveZzyzx && IsLength(param))
+                param.value.real = size.zzyzx;
+        } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
+            EmptyText(param);
+        }
+    }
+    QBHandle section = nullptr;
+    host::BuildParamSection(record, params.handle, size.a, size.b, &section);
+    const CHandleHolder built(section);
+    if (!built)
+        return false;
+    SectionHeader header = Header(kvsdk::kSectParameters);
+    return host::AddLibPartSection(&header, built.Get()) == 0;
+}
+
+bool AddScripts(const CHandleHolder& script2D, const CHandleHolder& script3D)
+{
+    SectionHeader header2D = Header(kvsdk::kSect2DScript);
+    SectionHeader header3D = Header(kvsdk::kSect3DScript);
+    return host::AddLibPartSection(&header2D, script2D.Get()) == 0 &&
+           host::AddLibPartSection(&header3D, script3D.Get()) == 0;
+}
+
 } // namespace
 
 CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Location* location, int32_t index,
@@ -87,20 +179,10 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
     if (index < 0 || index >= containerCount || !collMacros[uint32_t(index)].valid)
         return kSaveFailed;
     try {
-        kvsdk::SaveRequest request;
-        BNClear(&request, sizeof request);
-        request.type = 17;
-        request.location = location;
-        kvsdk::SaveOptions options;
-        BNClear(&options, sizeof options);
-        options.mode = 0;
-        options.option1 = options.option2 = options.option3 = 1;
-
         int32_t stored = 0;
         {
             const CSaveInProgress saving(*this);
-            stored = host::FileRequest(kvsdk::kOpSaveFile, reinterpret_cast<intptr_t>(&request),
-                                       reinterpret_cast<intptr_t>(&options));
+            stored = AskHostToSave(location);
         }
         // A save the host did not store (a session that writes nothing, a file it
         // cannot write) leaves at most the old part at the location, which must not be
@@ -108,14 +190,8 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
         if (stored == kvsdk::kErrWriteFailed)
             return kNotStored;
 
-        const std::string fileName = FileNameOf(*location);
         LibPartRecord record;
-        BNClear(&record, sizeof record);
-        // A name cut to fit would find some other part.
-        if (!FitsText(record.fileName, fileName.c_str()))
-            return kSaveFailed;
-        CopyText(record.fileName, fileName.c_str());
-        if (host::SearchLibPart(&record) != 0)
+        if (!FindStoredPart(*location, &record))
             return kSaveFailed;
         const CRecordLocation savedLocation(record);
 
@@ -137,57 +213,9 @@ CCollMacroManager::SaveResult CCollMacroManager::SaveSelectionAsComponent(IO::Lo
         host::CreateLibPart(&record);
         DeleteLocation(record);
 
-        double a = 0, b = 0, zzyzx = 0;
-        bool haveZzyzx = false;
-        {
-            int32_t count = 0;
-            OwnedParamList saved;
-            if (host::GetLibPartParams(record.index, &a, &b, &count, &saved.handle) != 0)
-                return kSaveFailed;
-            if (saved.handle) {
-                const int32_t n = RecordCount(saved.handle, count);
-                for (int32_t i = 0; i < n && !haveZzyzx; ++i) {
-                    const ParamRecord& param = Records(saved.handle)[i];
-                    if (NameIs(param, kCachedZzyzx) && IsLength(param)) {
-                        zzyzx = param.value.real;
-                        haveZzyzx = true;
-                    }
-                }
-            }
-        }
-
-        {
-            double containerA = 0, containerB = 0;
-            int32_t count = 0;
-            OwnedParamList params;
-            if (host::GetLibPartParams(container.subtypeIndex, &containerA, &containerB, &count,
-                                       &params.handle) != 0 || params.handle == nullptr)
-                return kSaveFailed;
-            const int32_t n = RecordCount(params.handle, count);
-            for (int32_t i = 0; i < n; ++i) {
-                ParamRecord& param = Records(params.handle)[i];
-                if (NameIs(param, kCachedZzyzx)) {
-                    // without a value of its own, or not a length, the container's stays
-                    if (haveZzyzx && IsLength(param))
-                        param.value.real = zzyzx;
-                } else if (NameIs(param, kCachedCollGuid) || NameIs(param, kCachedCollName)) {
-                    EmptyText(param);  // the component names no collection macro itself
-                }
-            }
-            QBHandle section = nullptr;
-            host::BuildParamSection(&record, params.handle, a, b, &section);
-            const CHandleHolder built(section);
-            if (!built)
-                return kSaveFailed;
-            SectionHeader header = Header(kvsdk::kSectParameters);
-            if (host::AddLibPartSection(&header, built.Get()) != 0)
-                return kSaveFailed;
-        }
-
-        SectionHeader header2D = Header(kvsdk::kSect2DScript);
-        SectionHeader header3D = Header(kvsdk::kSect3DScript);
-        if (host::AddLibPartSection(&header2D, script2D.Get()) != 0 ||
-            host::AddLibPartSection(&header3D, script3D.Get()) != 0)
+        SavedSize size;
+        if (!ReadSavedSize(record.index, &size) || !AddContainerParams(&record, container.subtypeIndex, size) ||
+            !AddScripts(script2D, script3D))
             return kSaveFailed;
 
         CopyText(nameBuffer, 32, record.fileName);
