@@ -86,9 +86,9 @@ void Session::ProbeLocks(const std::vector<std::string>& folders)
         err_ << "note: " << note << "\n";
 }
 
-bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
+// A folder given to --library that no session can read as a library.
+bool Session::CheckFolders(const RunOptions& options)
 {
-    std::string error;
     for (const std::string& folder : options.libraries) {
         const std::string fault = FolderFault(folder);
         if (!fault.empty()) {
@@ -110,9 +110,14 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
         return false;
     }
-    dryRun_ = options.dryRun;
-    jsonPath_ = options.json;
-    libraries_ = options.libraries;
+    return true;
+}
+
+// The session's locks on its library folders (a dry run's probe of them), and the
+// writes it refuses where it holds none.
+bool Session::HoldFolders(const RunOptions& options)
+{
+    std::string error;
     std::vector<std::string> lockNotes, unheld;
     if (dryRun_) {
         // Not even a lock file made and removed, nor a probe of whether a folder takes
@@ -141,6 +146,75 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
         }
         return lost;
     });
+    return true;
+}
+
+// The library folders' parts, and the add-on's embedded files beside them.
+void Session::LoadLibrary(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> notes;
+    const std::vector<std::string> problems = host_.LoadLibraryFolders(folders, &notes);
+    PrintEvents();  // ends the load's progress line
+    for (const std::string& problem : problems)
+        err_ << "warning: refused " << problem << "\n";
+    for (const std::string& note : notes)
+        err_ << "note: " << note << "\n";
+    if (!host_.NotReadWhole().empty())
+        err_ << "warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
+    std::string error;
+    std::vector<EmbeddedFile> files;
+    if (!addOn_->EmbeddedFiles(&files, &error))
+        err_ << "warning: " << error << "\n";
+    for (const EmbeddedFile& file : files) {
+        if (host_.AddEmbeddedFile(file, &error) == 0)
+            err_ << "warning: refused the add-on's embedded file " << error << "\n";
+    }
+    out_ << "library: " << PartCount(host_.Library()) << "\n";
+}
+
+// The add-on's start: the call table, its description, its menus, StartAddOn, and the
+// handlers it installed.
+bool Session::StartAddOn(const std::string& addOnPath)
+{
+    int32_t result = addOn_->SetImportedFuncAddrs(host_.CallTable());
+    if (result != 0) {
+        err_ << "korvan run: add-on '" << addOnPath << "': SetImportedFuncAddrs returned " << Hex(result) << "\n";
+        return false;
+    }
+    kvsdk::AddOnInfoRecord info{};
+    result = addOn_->QueryAddOn(&info);
+    out_ << "add-on: " << ForTerminal(info.name) << " (QueryAddOn " << result << ")\n";
+    std::istringstream description(ForTerminal(info.description));
+    for (std::string line; std::getline(description, line);)
+        out_ << "  " << line << "\n";
+    result = addOn_->RegisterMenus();
+    out_ << "RegisterMenus: " << Hex(result) << ", " << addOn_->Menus().size() << " menu command(s)\n";
+    result = addOn_->StartAddOn(host_.Token());
+    out_ << "StartAddOn: " << Hex(result) << "\n";
+    // An add-on that did not start installed nothing and is not stopped.
+    if (result != 0) {
+        err_ << "korvan run: add-on '" << addOnPath << "': StartAddOn returned " << Hex(result)
+             << ", the add-on did not start\n";
+        return false;
+    }
+    started_ = true;
+    host_.SetNotificationHandler(addOn_->NotificationHandler(), addOn_->NotificationMask());
+    host_.SetMenuHandler(addOn_->MenuHandlerListId(), addOn_->MenuHandler());
+    host_.NotifyWholeLibrary();
+    PrintEvents();
+    return true;
+}
+
+bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::ScriptedUiDriver* scripted)
+{
+    if (!CheckFolders(options))
+        return false;
+    dryRun_ = options.dryRun;
+    jsonPath_ = options.json;
+    libraries_ = options.libraries;
+    if (!HoldFolders(options))
+        return false;
+    std::string error;
     if (!options.plan.empty() && !Plan::Read(options.plan, &host_.GetPlan(), &error)) {
         err_ << "korvan run: plan " << error << "\n";
         return false;
@@ -162,52 +236,8 @@ bool Session::Start(const RunOptions& options, KV::UiDriver& answering, KV::Scri
     }
     ui_ = std::make_unique<EchoingUiDriver>(answering, scripted, out_, [this] { PrintEvents(); });
     KV::SetUiDriver(ui_.get());
-
-    std::vector<std::string> notes;
-    const std::vector<std::string> problems = host_.LoadLibraryFolders(options.libraries, &notes);
-    PrintEvents();  // ends the load's progress line
-    for (const std::string& problem : problems)
-        err_ << "warning: refused " << problem << "\n";
-    for (const std::string& note : notes)
-        err_ << "note: " << note << "\n";
-    if (!host_.NotReadWhole().empty())
-        err_ << "warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
-    std::vector<EmbeddedFile> files;
-    if (!addOn_->EmbeddedFiles(&files, &error))
-        err_ << "warning: " << error << "\n";
-    for (const EmbeddedFile& file : files) {
-        if (host_.AddEmbeddedFile(file, &error) == 0)
-            err_ << "warning: refused the add-on's embedded file " << error << "\n";
-    }
-    out_ << "library: " << PartCount(host_.Library()) << "\n";
-
-    int32_t result = addOn_->SetImportedFuncAddrs(host_.CallTable());
-    if (result != 0) {
-        err_ << "korvan run: add-on '" << options.addOn << "': SetImportedFuncAddrs returned " << Hex(result) << "\n";
-        return false;
-    }
-    kvsdk::AddOnInfoRecord info{};
-    result = addOn_->QueryAddOn(&info);
-    out_ << "add-on: " << ForTerminal(info.name) << " (QueryAddOn " << result << ")\n";
-    std::istringstream description(ForTerminal(info.description));
-    for (std::string line; std::getline(description, line);)
-        out_ << "  " << line << "\n";
-    result = addOn_->RegisterMenus();
-    out_ << "RegisterMenus: " << Hex(result) << ", " << addOn_->Menus().size() << " menu command(s)\n";
-    result = addOn_->StartAddOn(host_.Token());
-    out_ << "StartAddOn: " << Hex(result) << "\n";
-    // An add-on that did not start installed nothing and is not stopped.
-    if (result != 0) {
-        err_ << "korvan run: add-on '" << options.addOn << "': StartAddOn returned " << Hex(result)
-             << ", the add-on did not start\n";
-        return false;
-    }
-    started_ = true;
-    host_.SetNotificationHandler(addOn_->NotificationHandler(), addOn_->NotificationMask());
-    host_.SetMenuHandler(addOn_->MenuHandlerListId(), addOn_->MenuHandler());
-    host_.NotifyWholeLibrary();
-    PrintEvents();
-    return true;
+    LoadLibrary(options.libraries);
+    return StartAddOn(options.addOn);
 }
 
 void Session::Finish()

@@ -70,6 +70,11 @@ public:
     static constexpr char kWritesNothingUntilWhole[] = "this session writes nothing until a reload reads it whole";
 
 private:
+    // The steps of Start, in their order; each false one has said why on err_.
+    bool CheckFolders(const RunOptions& options);
+    bool HoldFolders(const RunOptions& options);
+    void LoadLibrary(const std::vector<std::string>& folders);
+    bool StartAddOn(const std::string& addOnPath);
     void PrintEvents();
     // A dry run's start instead of the locks: probes other sessions' locks and whether
     // one could be held, reading only.
