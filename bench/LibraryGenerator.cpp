@@ -152,7 +152,7 @@ public:
             fs::create_directories(parent);
             lastFolder_ = parent;
         }
-        WriteFile(path.string(), kvhost::WriteLibPartFile(part.Build()));
+        WriteFile(path.string(), kvhost::EncodeLibPartFile(part.Build()));
         ++written_;
     }
     int32_t Written() const { return written_; }

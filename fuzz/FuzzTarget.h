@@ -1,6 +1,6 @@
-// One fuzz target per source file of this folder, written as
+// One fuzz target per source file of this folder, Fuzz<Name>.cpp, written as
 //
-//   MIRELO_FUZZ_TARGET(ResImage) { ...the body, with `data` and `size`... }
+//   MIRELO_FUZZ_TARGET(ResFile) { ...the body, with `data` and `size`... }
 //
 // Built as a fuzzer, the body is libFuzzer's LLVMFuzzerTestOneInput. Built into the
 // corpus replay test (MIRELO_FUZZ_REPLAY) it registers under its name instead, and the

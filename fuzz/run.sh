@@ -14,8 +14,9 @@ seconds=${1:-45}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for source in fuzz/*.cpp; do
-    targets+=("$(basename "$source" .cpp)")
+  for source in fuzz/Fuzz*.cpp; do
+    name=$(basename "$source" .cpp)
+    targets+=("${name#Fuzz}")
   done
 fi
 
@@ -34,7 +35,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$artifacts/$target-")
-  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  [ -f "fuzz/Fuzz$target.dict" ] && options+=(-dict="fuzz/Fuzz$target.dict")
   echo "fuzz: $target for $seconds s"
   log=build/fuzz/$target.log
   if "$bin/fuzz_$target" "${options[@]}" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then

@@ -119,7 +119,7 @@ protected:
         std::string error;
         LibPartFile part;
         EXPECT_TRUE(kvhost::ReadWholeFile(library.PathOf(relativePath), &bytes, &error)) << error;
-        EXPECT_TRUE(kvhost::ReadLibPartFile(bytes, relativePath, &part, &error)) << error;
+        EXPECT_TRUE(kvhost::DecodeLibPartFile(bytes, relativePath, &part, &error)) << error;
         return part;
     }
 

@@ -194,7 +194,7 @@ std::string PrintedPart(const std::string& path, std::string* error)
 {
     std::vector<uint8_t> bytes;
     kvhost::LibPartFile part;
-    if (!kvhost::ReadWholeFile(path, &bytes, error) || !kvhost::ReadLibPartFile(bytes, path, &part, error))
+    if (!kvhost::ReadWholeFile(path, &bytes, error) || !kvhost::DecodeLibPartFile(bytes, path, &part, error))
         return std::string();
     return kvhost::PrintPartSource(part, fs::path(path).stem().string());
 }

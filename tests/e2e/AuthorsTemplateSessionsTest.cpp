@@ -27,7 +27,7 @@ kvhost::LibPartFile PartIn(const e2e::Snapshot& files, const std::string& relati
     kvhost::LibPartFile part;
     std::string error;
     const auto found = files.find(relative);
-    EXPECT_TRUE(found != files.end() && kvhost::ReadLibPartFile(found->second, relative, &part, &error))
+    EXPECT_TRUE(found != files.end() && kvhost::DecodeLibPartFile(found->second, relative, &part, &error))
         << relative << ": " << error;
     return part;
 }

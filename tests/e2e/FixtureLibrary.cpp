@@ -96,7 +96,7 @@ kvhost::LibPartFile FixtureLibrary::Part(const std::string& relative) const
     std::vector<uint8_t> bytes;
     std::string error;
     if (!kvhost::ReadWholeFile(PathOf(relative), &bytes, &error) ||
-        !kvhost::ReadLibPartFile(bytes, relative, &part, &error)) {
+        !kvhost::DecodeLibPartFile(bytes, relative, &part, &error)) {
         ADD_FAILURE() << error;
         return kvhost::LibPartFile();
     }

@@ -649,7 +649,7 @@ TEST_F(SessionScenarios, AMacroChangedOnDiskDuringTheSessionKeepsItsNewCallTempl
                 script.replace(at, oldCall.size(), newCall);
                 text.assign(script.begin(), script.end());
             }
-            const std::vector<uint8_t> bytes = kvhost::WriteLibPartFile(macro);
+            const std::vector<uint8_t> bytes = kvhost::EncodeLibPartFile(macro);
             const std::string written = inPlace ? macroPath : library.Work() + "/Sammlung.neu";
             std::ofstream(IO::PathFromUtf8(written), std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -1,4 +1,4 @@
-// Strings and alerts, read from the add-on's own resource image.
+// Strings and alerts, read from the add-on's own resource file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,7 +26,7 @@ const std::string kComponentUnavailable =
     kRefreshCannotWrite +
     "Das gesicherte Objekt wird nicht verf\xFCgbar sein, bis das Sammlungs-Macro aktualisiert wurde.";
 
-// Registers the add-on's resource image as the add-on does at load; the host's module
+// Registers the add-on's resource file as the add-on does at load; the host's module
 // (none here) stays active.
 class AddOnStrings : public ::testing::Test {
 protected:

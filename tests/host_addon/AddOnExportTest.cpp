@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ResImageBuilder.h"
+#include "ResFileBuilder.h"
 #include "AddOnTestSupport.h"
 #include "kvhost/addon/AddOnExport.h"
 #include "kvhost/addon/Dib.h"
@@ -43,12 +43,12 @@ std::string ReadText(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-Image ReadPng(const std::string& path)
+Picture ReadPng(const std::string& path)
 {
-    Image image;
+    Picture picture;
     std::string error;
-    EXPECT_TRUE(ReadStoredPng(ReadFile(path), &image, &error)) << path << ": " << error;
-    return image;
+    EXPECT_TRUE(ReadStoredPng(ReadFile(path), &picture, &error)) << path << ": " << error;
+    return picture;
 }
 
 bool Wrote(const ExportReport& report, const std::string& name)
@@ -85,10 +85,10 @@ TEST_F(MireloExport, BitmapBecomesABmpFileAndAPngOfItsPixels)
     EXPECT_EQ(U32At(bmp, 10), 14u + 40 + 24);
     EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
 
-    Image fromDib;
+    Picture fromDib;
     std::string error;
     ASSERT_TRUE(DecodeBitmapDib(dib, &fromDib, &error)) << error;
-    const Image png = ReadPng(File("bitmap-32501.png"));
+    const Picture png = ReadPng(File("bitmap-32501.png"));
     EXPECT_EQ(png.width, 16u);
     EXPECT_EQ(png.height, 16u);
     EXPECT_EQ(png.pixels, fromDib.pixels);
@@ -96,14 +96,14 @@ TEST_F(MireloExport, BitmapBecomesABmpFileAndAPngOfItsPixels)
     EXPECT_EQ(png.At(0, 15), Opaque(0xC0C0C0));
 }
 
-TEST_F(MireloExport, IconImagesBecomePngsAndTheGroupAnIcoFile)
+TEST_F(MireloExport, IconPicturesBecomePngsAndTheGroupAnIcoFile)
 {
     for (uint16_t number : {1, 2}) {
         SCOPED_TRACE("icon " + std::to_string(number));
-        Image fromDib;
+        Picture fromDib;
         std::string error;
         ASSERT_TRUE(DecodeIconDib(Resource(RSType::Numbered(kRTIcon), number), &fromDib, &error)) << error;
-        const Image png = ReadPng(File("icon-" + std::to_string(number) + ".png"));
+        const Picture png = ReadPng(File("icon-" + std::to_string(number) + ".png"));
         EXPECT_EQ(png.width, 32u);
         EXPECT_EQ(png.height, 32u);
         EXPECT_EQ(png.pixels, fromDib.pixels);
@@ -116,14 +116,14 @@ TEST_F(MireloExport, IconImagesBecomePngsAndTheGroupAnIcoFile)
     EXPECT_EQ(U16At(ico, 2), 1);
     ASSERT_EQ(U16At(ico, 4), 2);
     for (uint16_t i = 0; i < 2; ++i) {
-        const auto image = Resource(RSType::Numbered(kRTIcon), uint16_t(i + 1));
+        const auto picture = Resource(RSType::Numbered(kRTIcon), uint16_t(i + 1));
         const size_t entry = 6 + 16u * i;
         EXPECT_EQ(ico[entry], 32);
         EXPECT_EQ(U16At(ico, entry + 6), i == 0 ? 8 : 32);
-        ASSERT_EQ(U32At(ico, entry + 8), image.size());
+        ASSERT_EQ(U32At(ico, entry + 8), picture.size());
         const uint32_t offset = U32At(ico, entry + 12);
-        ASSERT_LE(offset + image.size(), ico.size());
-        EXPECT_TRUE(std::equal(image.begin(), image.end(), ico.begin() + offset)) << "image " << i + 1;
+        ASSERT_LE(offset + picture.size(), ico.size());
+        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), ico.begin() + offset)) << "picture " << i + 1;
     }
 }
 
@@ -179,8 +179,8 @@ protected:
     }
 
     MalformedModule()
-        : pngIcon_(kvhost::addon::EncodePng(Image{1, 1, {Rgba{1, 2, 3, 4}}})),
-          module_(kvtest::ResImageBuilder()
+        : pngIcon_(kvhost::addon::EncodePng(Picture{1, 1, {Rgba{1, 2, 3, 4}}})),
+          module_(kvtest::ResFileBuilder()
                       .Add(kRTBitmap, 7, kRSLangEnUS, TruncatedBitmap())
                       // Its rows' size takes more than 32 bits.
                       .Add(kRTBitmap, 8, kRSLangEnUS, InfoHeader(0x40000000, 1, 32, 0))
@@ -222,7 +222,7 @@ TEST_F(MalformedModule, EachBadResourceIsReportedAndTheRestWritten)
     EXPECT_TRUE(fs::exists(folder + "/bitmap-______evil.png"));
     EXPECT_FALSE(fs::exists(folder + "/../../evil.bmp"));
     EXPECT_EQ(ReadPng(folder + "/bitmap-______evil.png").At(0, 0), Opaque(0xFF7200));
-    // An icon image that is a PNG file already is written as it is.
+    // An icon picture that is a PNG file already is written as it is.
     EXPECT_EQ(ReadFile(folder + "/icon-3.png"), pngIcon_);
     // The second language of a list gets its own file.
     EXPECT_EQ(ReadText(folder + "/strings-5.txt"), "1\tEnglisch\n");

@@ -35,21 +35,21 @@ TEST(Dib, FourBitBitmapGivesItsPaletteColoursTopRowFirst)
         SCOPED_TRACE(height < 0 ? "top-down" : "bottom-up");
         Bytes dib = FourBitBitmap(height);
         // The pixel that points outside the palette is refused ...
-        Image image;
+        Picture picture;
         std::string error;
-        EXPECT_FALSE(DecodeBitmapDib(dib, &image, &error));
+        EXPECT_FALSE(DecodeBitmapDib(dib, &picture, &error));
         EXPECT_EQ(error, "pixel (2, 1) uses colour 15 of a palette of 4");
         // ... and once that pixel is blue, the picture decodes.
         dib[40 + 16 + (height < 0 ? 5 : 1)] = 0x20;
-        ASSERT_TRUE(DecodeBitmapDib(dib, &image, &error)) << error;
-        ASSERT_EQ(image.width, 3u);
-        ASSERT_EQ(image.height, 2u);
-        EXPECT_EQ(image.At(0, 0), Opaque(0xFF0000));
-        EXPECT_EQ(image.At(1, 0), Opaque(0x00FF00));
-        EXPECT_EQ(image.At(2, 0), Opaque(0x0000FF));
-        EXPECT_EQ(image.At(0, 1), Opaque(kWhite));
-        EXPECT_EQ(image.At(1, 1), Opaque(kWhite));
-        EXPECT_EQ(image.At(2, 1), Opaque(0x0000FF));
+        ASSERT_TRUE(DecodeBitmapDib(dib, &picture, &error)) << error;
+        ASSERT_EQ(picture.width, 3u);
+        ASSERT_EQ(picture.height, 2u);
+        EXPECT_EQ(picture.At(0, 0), Opaque(0xFF0000));
+        EXPECT_EQ(picture.At(1, 0), Opaque(0x00FF00));
+        EXPECT_EQ(picture.At(2, 0), Opaque(0x0000FF));
+        EXPECT_EQ(picture.At(0, 1), Opaque(kWhite));
+        EXPECT_EQ(picture.At(1, 1), Opaque(kWhite));
+        EXPECT_EQ(picture.At(2, 1), Opaque(0x0000FF));
     }
 }
 
@@ -70,34 +70,34 @@ TEST(Dib, EightBitIconTakesItsTransparencyFromTheMask)
     // Mask (bottom row first): bottom-left transparent; top-right transparent.
     const Bytes dib = Icon(8, {0, 0, 0, 0, 0x00, 0x72, 0xFF, 0}, {1, 0, 0, 0, 0, 1, 0, 0},
                            {0x80, 0, 0, 0, 0x40, 0, 0, 0});
-    Image image;
+    Picture picture;
     std::string error;
-    ASSERT_TRUE(DecodeIconDib(dib, &image, &error)) << error;
-    ASSERT_EQ(image.height, 2u);
-    EXPECT_EQ(image.At(0, 0), Opaque(kBlack));
-    EXPECT_EQ(image.At(1, 0).a, 0);
-    EXPECT_EQ(image.At(0, 1).a, 0);
-    EXPECT_EQ(image.At(1, 1), Opaque(kBlack));
+    ASSERT_TRUE(DecodeIconDib(dib, &picture, &error)) << error;
+    ASSERT_EQ(picture.height, 2u);
+    EXPECT_EQ(picture.At(0, 0), Opaque(kBlack));
+    EXPECT_EQ(picture.At(1, 0).a, 0);
+    EXPECT_EQ(picture.At(0, 1).a, 0);
+    EXPECT_EQ(picture.At(1, 1), Opaque(kBlack));
 }
 
 TEST(Dib, ThirtyTwoBitIconUsesItsAlphaChannelOrElseTheMask)
 {
     const std::initializer_list<uint8_t> mask = {0x80, 0, 0, 0, 0x00, 0, 0, 0};  // bottom-left transparent
-    Image image;
+    Picture picture;
     std::string error;
     // With alpha: the alpha bytes decide, the mask is not used.
     ASSERT_TRUE(DecodeIconDib(Icon(32, {}, {1, 2, 3, 0x80, 4, 5, 6, 0xFF, 7, 8, 9, 0, 10, 11, 12, 0x40}, mask),
-                              &image, &error)) << error;
-    EXPECT_EQ(image.At(0, 1), (Rgba{3, 2, 1, 0x80}));
-    EXPECT_EQ(image.At(1, 1), (Rgba{6, 5, 4, 0xFF}));
-    EXPECT_EQ(image.At(0, 0), (Rgba{9, 8, 7, 0}));
-    EXPECT_EQ(image.At(1, 0), (Rgba{12, 11, 10, 0x40}));
+                              &picture, &error)) << error;
+    EXPECT_EQ(picture.At(0, 1), (Rgba{3, 2, 1, 0x80}));
+    EXPECT_EQ(picture.At(1, 1), (Rgba{6, 5, 4, 0xFF}));
+    EXPECT_EQ(picture.At(0, 0), (Rgba{9, 8, 7, 0}));
+    EXPECT_EQ(picture.At(1, 0), (Rgba{12, 11, 10, 0x40}));
     // All alpha bytes 0: the mask decides.
     ASSERT_TRUE(DecodeIconDib(Icon(32, {}, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}, mask),
-                              &image, &error)) << error;
-    EXPECT_EQ(image.At(0, 1).a, 0);
-    EXPECT_EQ(image.At(1, 1), (Rgba{6, 5, 4, 0xFF}));
-    EXPECT_EQ(image.At(0, 0), (Rgba{9, 8, 7, 0xFF}));
+                              &picture, &error)) << error;
+    EXPECT_EQ(picture.At(0, 1).a, 0);
+    EXPECT_EQ(picture.At(1, 1), (Rgba{6, 5, 4, 0xFF}));
+    EXPECT_EQ(picture.At(0, 0), (Rgba{9, 8, 7, 0xFF}));
 }
 
 struct Malformed {
@@ -126,10 +126,10 @@ class MalformedDibs : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedDibs, AreRefusedWithTheReason)
 {
-    Image image;
+    Picture picture;
     std::string error;
     const Malformed& m = GetParam();
-    const bool decoded = m.icon ? DecodeIconDib(m.dib, &image, &error) : DecodeBitmapDib(m.dib, &image, &error);
+    const bool decoded = m.icon ? DecodeIconDib(m.dib, &picture, &error) : DecodeBitmapDib(m.dib, &picture, &error);
     EXPECT_FALSE(decoded);
     EXPECT_NE(error.find(m.reason), std::string::npos) << error;
 }
@@ -173,35 +173,35 @@ class MireloPictures : public MireloAddOn {};
 
 TEST_F(MireloPictures, BitmapShowsTheFramedSheetWithTheArrowFromAbove)
 {
-    Image image;
+    Picture picture;
     std::string error;
-    ASSERT_TRUE(DecodeBitmapDib(Resource(RSType::Numbered(kRTBitmap), 32501), &image, &error)) << error;
-    ASSERT_EQ(image.width, 16u);
-    ASSERT_EQ(image.height, 16u);
-    EXPECT_EQ(image.At(0, 0), Opaque(kSilver));
-    EXPECT_EQ(image.At(7, 0), Opaque(kBlack));   // the arrow's shaft at the top
-    EXPECT_EQ(image.At(2, 4), Opaque(kWhite));   // the sheet
-    EXPECT_EQ(image.At(6, 7), Opaque(kOrange));
-    EXPECT_EQ(image.At(5, 9), Opaque(kBrown));
-    EXPECT_EQ(image.At(15, 15), Opaque(kGrey));  // the shadow at the bottom right
+    ASSERT_TRUE(DecodeBitmapDib(Resource(RSType::Numbered(kRTBitmap), 32501), &picture, &error)) << error;
+    ASSERT_EQ(picture.width, 16u);
+    ASSERT_EQ(picture.height, 16u);
+    EXPECT_EQ(picture.At(0, 0), Opaque(kSilver));
+    EXPECT_EQ(picture.At(7, 0), Opaque(kBlack));   // the arrow's shaft at the top
+    EXPECT_EQ(picture.At(2, 4), Opaque(kWhite));   // the sheet
+    EXPECT_EQ(picture.At(6, 7), Opaque(kOrange));
+    EXPECT_EQ(picture.At(5, 9), Opaque(kBrown));
+    EXPECT_EQ(picture.At(15, 15), Opaque(kGrey));  // the shadow at the bottom right
 }
 
-TEST_F(MireloPictures, BothIconImagesShowTheSameIconOnATransparentGround)
+TEST_F(MireloPictures, BothIconPicturesShowTheSameIconOnATransparentGround)
 {
-    Image images[2];
+    Picture pictures[2];
     for (uint16_t number : {1, 2}) {
         std::string error;
-        ASSERT_TRUE(DecodeIconDib(Resource(RSType::Numbered(kRTIcon), number), &images[number - 1], &error))
+        ASSERT_TRUE(DecodeIconDib(Resource(RSType::Numbered(kRTIcon), number), &pictures[number - 1], &error))
             << error;
     }
-    ASSERT_EQ(images[0].width, 32u);
-    ASSERT_EQ(images[0].height, 32u);
-    EXPECT_EQ(images[0].At(0, 0).a, 0);
-    EXPECT_EQ(images[0].At(13, 0), Opaque(kBlack));
-    EXPECT_EQ(images[0].At(15, 2), Opaque(kOrange));  // the arrow
-    EXPECT_EQ(images[0].At(31, 31), Opaque(kGrey));
+    ASSERT_EQ(pictures[0].width, 32u);
+    ASSERT_EQ(pictures[0].height, 32u);
+    EXPECT_EQ(pictures[0].At(0, 0).a, 0);
+    EXPECT_EQ(pictures[0].At(13, 0), Opaque(kBlack));
+    EXPECT_EQ(pictures[0].At(15, 2), Opaque(kOrange));  // the arrow
+    EXPECT_EQ(pictures[0].At(31, 31), Opaque(kGrey));
     // 256 colours and 32-bit colour of one drawing.
-    EXPECT_EQ(images[0].pixels, images[1].pixels);
+    EXPECT_EQ(pictures[0].pixels, pictures[1].pixels);
 }
 
 TEST(Dib, APictureLargerDecodedThanThePngItBecomesCanHoldIsRefused)
@@ -211,23 +211,23 @@ TEST(Dib, APictureLargerDecodedThanThePngItBecomesCanHoldIsRefused)
     Bytes dib = InfoHeader(32768, 8193, 1, 2);
     Append(dib, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
     dib.resize(dib.size() + size_t(32768 / 8) * 8193);
-    Image image;
+    Picture picture;
     std::string error;
-    EXPECT_FALSE(DecodeBitmapDib(dib, &image, &error));
+    EXPECT_FALSE(DecodeBitmapDib(dib, &picture, &error));
     EXPECT_EQ(error, "too large: 32768 x 8193 pixels take 1073872896 bytes decoded, more than 1073741824");
-    EXPECT_TRUE(image.pixels.empty());
+    EXPECT_TRUE(picture.pixels.empty());
 }
 
 TEST_F(MireloPictures, EveryShorterCopyOfAPictureIsRefused)
 {
     const auto bitmap = Resource(RSType::Numbered(kRTBitmap), 32501);
     const auto icon = Resource(RSType::Numbered(kRTIcon), 2);
-    Image image;
+    Picture picture;
     std::string error;
     for (size_t size = 0; size < bitmap.size(); ++size)
-        EXPECT_FALSE(DecodeBitmapDib(bitmap.first(size), &image, &error)) << size;
+        EXPECT_FALSE(DecodeBitmapDib(bitmap.first(size), &picture, &error)) << size;
     for (size_t size = 0; size < icon.size(); ++size)
-        EXPECT_FALSE(DecodeIconDib(icon.first(size), &image, &error)) << size;
+        EXPECT_FALSE(DecodeIconDib(icon.first(size), &picture, &error)) << size;
 }
 
 TEST_F(MireloPictures, BitmapFileIsTheFileHeaderAndTheResource)

@@ -46,7 +46,7 @@ TEST(IconGroup, MalformedDirectoriesAreRefusedWithTheReason)
     }
 }
 
-TEST(IconGroup, IcoFilePointsEachEntryAtItsImage)
+TEST(IconGroup, IcoFilePointsEachEntryAtItsPicture)
 {
     std::vector<IconGroupEntry> entries;
     std::string error;
@@ -61,7 +61,7 @@ TEST(IconGroup, IcoFilePointsEachEntryAtItsImage)
     EXPECT_EQ(U16At(ico, 0), 0);
     EXPECT_EQ(U16At(ico, 2), 1);
     EXPECT_EQ(U16At(ico, 4), 2);
-    // Entries: width, height, colours, reserved, planes, bits, size (the image's, not
+    // Entries: width, height, colours, reserved, planes, bits, size (the picture's, not
     // the group's 1000), offset.
     EXPECT_EQ(ico[6], 16);
     EXPECT_EQ(U16At(ico, 6 + 4), 1);

@@ -25,27 +25,27 @@ TEST(Png, ChecksumsMatchTheirStandardCheckValues)
     EXPECT_EQ(Adler32(Span(std::string(100000, '\xFF'))), 0x149A302Cu);
 }
 
-Image Gradient(uint32_t width, uint32_t height)
+Picture Gradient(uint32_t width, uint32_t height)
 {
-    Image image{width, height, {}};
+    Picture picture{width, height, {}};
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            image.pixels.push_back(Rgba{uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(255 - x)});
-    return image;
+            picture.pixels.push_back(Rgba{uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(255 - x)});
+    return picture;
 }
 
 class PngSizes : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};
 
 TEST_P(PngSizes, DecodeToThePixelsThatWentIn)
 {
-    const Image image = Gradient(GetParam().first, GetParam().second);
-    const Bytes file = EncodePng(image);
-    Image read;
+    const Picture picture = Gradient(GetParam().first, GetParam().second);
+    const Bytes file = EncodePng(picture);
+    Picture read;
     std::string error;
     ASSERT_TRUE(ReadStoredPng(file, &read, &error)) << error;
-    EXPECT_EQ(read.width, image.width);
-    EXPECT_EQ(read.height, image.height);
-    EXPECT_EQ(read.pixels, image.pixels);
+    EXPECT_EQ(read.width, picture.width);
+    EXPECT_EQ(read.height, picture.height);
+    EXPECT_EQ(read.pixels, picture.pixels);
 }
 
 // One pixel; a 16 x 16 picture; a picture whose data fills more than one stored block

@@ -226,8 +226,8 @@ TEST(PartCommand, FreshIdentitiesOfContainerTypesAndTheirCollectionMacrosAreWarn
     const Outcome folder = RunPart({"build-folder", dir / "src", dir / "out", "--with", dir / "Mirelo-Vorlage.qbm"});
     ASSERT_EQ(folder.status, 0) << folder.err;
     LibPartFile type, macro;
-    ASSERT_TRUE(ReadLibPartFileAt(dir / "out/Typ.qbm", &type, &error) &&
-                ReadLibPartFileAt(dir / "out/Sammlung.qbm", &macro, &error)) << error;
+    ASSERT_TRUE(ReadLibPartFile(dir / "out/Typ.qbm", &type, &error) &&
+                ReadLibPartFile(dir / "out/Sammlung.qbm", &macro, &error)) << error;
     EXPECT_EQ(folder.err,
               "korvan part: warning: " + dir / "src/Sammlung.part" +
                   ": the collection macro 'Sammlung' (the coll_guid of 'Typ') gets a new identity at every build, "
@@ -242,7 +242,7 @@ TEST(PartCommand, FreshIdentitiesOfContainerTypesAndTheirCollectionMacrosAreWarn
     const Outcome one = RunPart({"build", dir / "src/Typ.part", dir / "Typ.qbm", "--with", dir / "Mirelo-Vorlage.qbm",
                                  "--with", dir / "out/Sammlung.qbm"});
     ASSERT_EQ(one.status, 0) << one.err;
-    ASSERT_TRUE(ReadLibPartFileAt(dir / "Typ.qbm", &type, &error)) << error;
+    ASSERT_TRUE(ReadLibPartFile(dir / "Typ.qbm", &type, &error)) << error;
     EXPECT_NE(one.err.find("warning: " + dir / "src/Typ.part" + ": the container type 'Typ' gets a new identity"),
               std::string::npos) << one.err;
     EXPECT_NE(one.err.find("write: identity " + UnIDText(type.unID) + "\n"), std::string::npos) << one.err;
@@ -271,7 +271,7 @@ TEST(PartCommand, ARebuildThatWouldCutOffSavedPartsIsRefused)
     const std::string tmpl = dir / "Mirelo-Vorlage.qbm";
     ASSERT_EQ(RunPart({"build-folder", dir / "src", dir / "lib", "--with", tmpl}).status, 0);
     LibPartFile type;
-    ASSERT_TRUE(ReadLibPartFileAt(dir / "lib/Kisten/Typ.qbm", &type, &error)) << error;
+    ASSERT_TRUE(ReadLibPartFile(dir / "lib/Kisten/Typ.qbm", &type, &error)) << error;
     const std::string typeID = UnIDText(type.unID);
 
     // A component saved into the type, which carries the type's coll_guid as saved
@@ -286,7 +286,7 @@ TEST(PartCommand, ARebuildThatWouldCutOffSavedPartsIsRefused)
 
     const auto identityOf = [&](const std::string& path) {
         LibPartFile part;
-        EXPECT_TRUE(ReadLibPartFileAt(path, &part, &error)) << error;
+        EXPECT_TRUE(ReadLibPartFile(path, &part, &error)) << error;
         return UnIDText(part.unID);
     };
     // The type rebuilt with a fresh identity, and the macro given another one.
@@ -349,7 +349,7 @@ TEST(PartCommand, ACollectionMacroFaultIsAWarningWithItsLine)
                           "no \"MACRO_CALL]\" after it", 0), 0u) << o.err;
     LibPartFile part;
     std::string error;
-    EXPECT_TRUE(ReadLibPartFileAt(dir / "Sammlung.qbm", &part, &error)) << error;
+    EXPECT_TRUE(ReadLibPartFile(dir / "Sammlung.qbm", &part, &error)) << error;
 }
 
 TEST(PartCommand, ShowOnASourceSaysHowToBuildIt)

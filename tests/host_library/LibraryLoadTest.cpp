@@ -88,7 +88,7 @@ TEST(LibraryLoadTest, TheLoadTellsItsProgressInFilesReadOfAllFound)
 
 TEST(LibraryLoadTest, AMalformedFileIsRefusedWithItsNameAndTheRestLoads)
 {
-    std::vector<uint8_t> good = kvhost::WriteLibPartFile(PartSpec("x.qbm").Length("A", 1).Build());
+    std::vector<uint8_t> good = kvhost::EncodeLibPartFile(PartSpec("x.qbm").Length("A", 1).Build());
     std::vector<uint8_t> wrongMark = good;
     wrongMark[0] = 'X';
     std::vector<uint8_t> sectionOutside = good;

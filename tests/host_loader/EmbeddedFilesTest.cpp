@@ -1,4 +1,4 @@
-// Reading embedded files from resource images built here, malformed ones included.
+// Reading embedded files from resource files built here, malformed ones included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,12 +33,12 @@ void Align4(Bytes& out)
         out.push_back(0);
 }
 
-// A .res image: the empty leading entry, then resources of a named type.
-class ResImage {
+// A .res file: the empty leading entry, then resources of a named type.
+class ResFile {
 public:
-    ResImage() { Add("", 0, Bytes()); }
+    ResFile() { Add("", 0, Bytes()); }
 
-    ResImage& Add(const std::string& type, uint16_t number, const Bytes& data)
+    ResFile& Add(const std::string& type, uint16_t number, const Bytes& data)
     {
         Bytes header;
         if (type.empty()) {
@@ -105,13 +105,13 @@ Bytes FileList(const std::vector<Bytes>& entries, uint16_t count)
 const Bytes kTemplate = {'W', 'W', 22, 0, 1, 2, 3};
 const Bytes kMacro = {'W', 'W', 22, 0, 9};
 
-// Registers an image for the life of the object.
+// Registers a resource file for the life of the object.
 class Registered {
 public:
-    explicit Registered(const ResImage& image) : bytes_(image.bytes())
+    explicit Registered(const ResFile& resFile) : bytes_(resFile.bytes())
     {
-        const RSModuleImage module{bytes_.data(), uint32_t(bytes_.size()), "embedded files test"};
-        id_ = RSAddImageModule(&module);
+        const RSResFile module{bytes_.data(), uint32_t(bytes_.size()), "embedded files test"};
+        id_ = RSAddResFileModule(&module);
     }
     ~Registered() { RSRemoveModule(id_); }
     Registered(const Registered&) = delete;
@@ -125,11 +125,11 @@ private:
 
 TEST(EmbeddedFiles, EveryListedFileIsReadWithItsNameAndNumber)
 {
-    ResImage image;
-    image.Add("FLDR", 128, Counted(FileList({Entry("Vorlage.qbm", 32500), Entry("Sammlung \xC4.qbm", 7)}, 2)))
+    ResFile resFile;
+    resFile.Add("FLDR", 128, Counted(FileList({Entry("Vorlage.qbm", 32500), Entry("Sammlung \xC4.qbm", 7)}, 2)))
         .Add("FILE", 32500, Counted(kTemplate))
         .Add("FILE", 7, Counted(kMacro));
-    Registered module(image);
+    Registered module(resFile);
     ASSERT_NE(module.id(), kRSNoModule);
 
     std::vector<EmbeddedFile> files;
@@ -146,9 +146,9 @@ TEST(EmbeddedFiles, EveryListedFileIsReadWithItsNameAndNumber)
 
 TEST(EmbeddedFiles, AModuleWithoutAListHasNoFiles)
 {
-    ResImage image;
-    image.Add("FILE", 32500, Counted(kTemplate));
-    Registered module(image);
+    ResFile resFile;
+    resFile.Add("FILE", 32500, Counted(kTemplate));
+    Registered module(resFile);
     std::vector<EmbeddedFile> files{EmbeddedFile{}};
     std::string error;
     EXPECT_TRUE(ReadEmbeddedFiles(module.id(), &files, &error)) << error;
@@ -173,11 +173,11 @@ class MalformedFiles : public ::testing::TestWithParam<Malformed> {};
 TEST_P(MalformedFiles, AreRefusedWithAMessage)
 {
     const Malformed& m = GetParam();
-    ResImage image;
-    image.Add("FLDR", 128, m.list);
+    ResFile resFile;
+    resFile.Add("FLDR", 128, m.list);
     if (!m.file.empty())
-        image.Add("FILE", 32500, m.file);
-    Registered module(image);
+        resFile.Add("FILE", 32500, m.file);
+    Registered module(resFile);
     ASSERT_NE(module.id(), kRSNoModule);
 
     std::vector<EmbeddedFile> files;

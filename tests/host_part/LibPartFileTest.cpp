@@ -25,7 +25,7 @@ LibPartFile ReadOrFail(const Bytes& bytes)
 {
     LibPartFile part;
     std::string error;
-    EXPECT_TRUE(ReadLibPartFile(bytes, "Mirelo-Vorlage.qbm", &part, &error)) << error;
+    EXPECT_TRUE(DecodeLibPartFile(bytes, "Mirelo-Vorlage.qbm", &part, &error)) << error;
     return part;
 }
 
@@ -84,7 +84,7 @@ TEST(LibPartFile, TemplateWritesBackByteForByte)
 {
     const Bytes bytes = TemplateBytes();
     const LibPartFile part = ReadOrFail(bytes);
-    EXPECT_EQ(WriteLibPartFile(part), bytes);
+    EXPECT_EQ(EncodeLibPartFile(part), bytes);
 
     ParamSection params;
     std::string error;
@@ -118,7 +118,7 @@ TEST(LibPartFile, EditedPartReadsBackTheSame)
     part.Put(unknown);
     part.headerReserved[5] = 0x42;
 
-    const Bytes written = WriteLibPartFile(part);
+    const Bytes written = EncodeLibPartFile(part);
     const LibPartFile back = ReadOrFail(written);
     EXPECT_EQ(back.unID, part.unID);
     EXPECT_EQ(back.ParentUnID(), parent);
@@ -130,7 +130,7 @@ TEST(LibPartFile, EditedPartReadsBackTheSame)
     EXPECT_EQ(kept.entryWord, 0xDEADBEEFu);
     EXPECT_EQ(kept.content, unknown.content);
     EXPECT_EQ(back.headerReserved[5], 0x42);
-    EXPECT_EQ(WriteLibPartFile(back), written);
+    EXPECT_EQ(EncodeLibPartFile(back), written);
 }
 
 TEST(ParamSection, EveryKindRoundTripsAndTextsArePadded)
@@ -278,7 +278,7 @@ TEST(LibPartFile, MalformedFilesAreRefusedWithTheirFault)
         LibPartFile part;
         part.formatVersion = 99;
         std::string error;
-        EXPECT_FALSE(ReadLibPartFile(bytes, "lib/Kaputt.qbm", &part, &error));
+        EXPECT_FALSE(DecodeLibPartFile(bytes, "lib/Kaputt.qbm", &part, &error));
         EXPECT_EQ(error.rfind("lib/Kaputt.qbm: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(part.formatVersion, 99) << "a refused file leaves the part alone";
@@ -295,7 +295,7 @@ TEST(LibPartFile, DamagedFilesNeverReadOutOfBounds)
         LibPartFile part;
         std::string error;
         const Bytes cut(original.begin(), original.begin() + ptrdiff_t(length));
-        EXPECT_EQ(ReadLibPartFile(cut, "cut.qbm", &part, &error), length == original.size()) << length;
+        EXPECT_EQ(DecodeLibPartFile(cut, "cut.qbm", &part, &error), length == original.size()) << length;
     }
     for (int round = 0; round < 3000; ++round) {
         Bytes bytes = original;
@@ -304,12 +304,12 @@ TEST(LibPartFile, DamagedFilesNeverReadOutOfBounds)
             bytes[random() % bytes.size()] = uint8_t(random());
         LibPartFile part;
         std::string error;
-        if (!ReadLibPartFile(bytes, "damaged.qbm", &part, &error))
+        if (!DecodeLibPartFile(bytes, "damaged.qbm", &part, &error))
             continue;
-        const Bytes written = WriteLibPartFile(part);
+        const Bytes written = EncodeLibPartFile(part);
         LibPartFile back;
-        ASSERT_TRUE(ReadLibPartFile(written, "rewritten.qbm", &back, &error)) << error;
-        EXPECT_EQ(WriteLibPartFile(back), written);
+        ASSERT_TRUE(DecodeLibPartFile(written, "rewritten.qbm", &back, &error)) << error;
+        EXPECT_EQ(EncodeLibPartFile(back), written);
     }
 }
 

@@ -19,7 +19,7 @@ ParamSection TemplateParams()
     LibPartFile part;
     ParamSection params;
     std::string error;
-    EXPECT_TRUE(ReadLibPartFile(TemplateBytes(), "Mirelo-Vorlage.qbm", &part, &error)) << error;
+    EXPECT_TRUE(DecodeLibPartFile(TemplateBytes(), "Mirelo-Vorlage.qbm", &part, &error)) << error;
     EXPECT_TRUE(DecodeParamSection(part.Find(kvsdk::kSectParameters)->content, &params, &error)) << error;
     return params;
 }

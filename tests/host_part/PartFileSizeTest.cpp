@@ -52,7 +52,7 @@ TEST_P(HugeFiles, AreRefusedFromTheirHeader)
 
     LibPartFile part;
     std::string error;
-    EXPECT_FALSE(ReadLibPartFileAt(path, &part, &error));
+    EXPECT_FALSE(ReadLibPartFile(path, &part, &error));
     EXPECT_EQ(error, path + ": " + file.fault);
 }
 
@@ -82,8 +82,8 @@ TEST(LibPartFile, APartFileIsReadWholeAfterItsHeader)
     const std::string path = WriteSparse(folder, "Mirelo-Vorlage.qbm", bytes, bytes.size() + 4096);
     LibPartFile part;
     std::string error;
-    EXPECT_TRUE(ReadLibPartFileAt(path, &part, &error)) << error;
-    EXPECT_EQ(WriteLibPartFile(part).size(), bytes.size());  // the bytes after its sections are not kept
+    EXPECT_TRUE(ReadLibPartFile(path, &part, &error)) << error;
+    EXPECT_EQ(EncodeLibPartFile(part).size(), bytes.size());  // the bytes after its sections are not kept
 }
 
 TEST(LibraryLoad, AHugeFileAndOneThatDoesNotFitTheMemoryAreRefusedAndTheRestLoads)

@@ -21,7 +21,7 @@ LibPartFile ReadPart(const std::string& path)
     std::vector<uint8_t> bytes;
     LibPartFile part;
     std::string error;
-    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error) && ReadLibPartFile(bytes, path, &part, &error)) << error;
+    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error) && DecodeLibPartFile(bytes, path, &part, &error)) << error;
     return part;
 }
 

@@ -63,7 +63,7 @@ LibPartFile Read(const Bytes& bytes)
 {
     LibPartFile part;
     std::string error;
-    EXPECT_TRUE(ReadLibPartFile(bytes, "test.qbm", &part, &error)) << error;
+    EXPECT_TRUE(DecodeLibPartFile(bytes, "test.qbm", &part, &error)) << error;
     return part;
 }
 
@@ -87,7 +87,7 @@ TEST(PartSource, TemplatePrintsReadablyAndBuildsBackByteForByte)
     const std::string printed = PrintPartSource(Read(bytes), "Mirelo-Vorlage");
     EXPECT_EQ(printed, kTemplateSource);
     std::string name;
-    EXPECT_EQ(WriteLibPartFile(Build(printed, &name)), bytes);
+    EXPECT_EQ(EncodeLibPartFile(Build(printed, &name)), bytes);
     EXPECT_EQ(name, "Mirelo-Vorlage");
 }
 
@@ -152,17 +152,17 @@ TEST(PartSource, HandWrittenSourceBuildsWhatItSays)
 TEST(PartSource, BuildShowBuildGivesTheSameFile)
 {
     const LibPartFile part = Build(kHandWritten);
-    const Bytes bytes = WriteLibPartFile(part);
+    const Bytes bytes = EncodeLibPartFile(part);
     const std::string printed = PrintPartSource(part, "Schrank-Korpus");
     EXPECT_NE(printed.find("section 3DSC zeros=2 noeol <<END2\nBLOCK A, B, ZZYZX\nEND\nEND2\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("param coll_guid text \"{11111111-"), std::string::npos) << printed;
-    EXPECT_EQ(WriteLibPartFile(Build(printed)), bytes) << printed;
+    EXPECT_EQ(EncodeLibPartFile(Build(printed)), bytes) << printed;
 }
 
 // Whatever a file holds that the reader accepts, its print builds the same file.
 TEST(PartSource, EveryReadableFileShowsAndBuildsBack)
 {
-    Bytes original = WriteLibPartFile(Build(kHandWritten));
+    Bytes original = EncodeLibPartFile(Build(kHandWritten));
     std::mt19937 random(1234);
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -171,14 +171,14 @@ TEST(PartSource, EveryReadableFileShowsAndBuildsBack)
             bytes[random() % bytes.size()] = uint8_t(random());
         LibPartFile part;
         std::string error;
-        if (!ReadLibPartFile(bytes, "damaged.qbm", &part, &error))
+        if (!DecodeLibPartFile(bytes, "damaged.qbm", &part, &error))
             continue;
         ++accepted;
         const std::string printed = PrintPartSource(part, "Teil");
         LibPartFile rebuilt;
         ASSERT_TRUE(ParsePartSource(printed, "printed.part", nullptr, &rebuilt, nullptr, &error))
             << error << "\n" << printed;
-        ASSERT_EQ(WriteLibPartFile(rebuilt), WriteLibPartFile(part)) << printed;
+        ASSERT_EQ(EncodeLibPartFile(rebuilt), EncodeLibPartFile(part)) << printed;
     }
     EXPECT_GT(accepted, 500);
 }
@@ -198,7 +198,7 @@ TEST(PartSource, UnusualContentFallsBackToHexAndStillRoundTrips)
     EXPECT_NE(printed.find("section ANCS hex <<END\n02 00 00 00"), std::string::npos) << printed;
     EXPECT_NE(printed.find("format version=23 reserved=07"), std::string::npos) << printed;
     std::string name;
-    EXPECT_EQ(WriteLibPartFile(Build(printed, &name)), WriteLibPartFile(part));
+    EXPECT_EQ(EncodeLibPartFile(Build(printed, &name)), EncodeLibPartFile(part));
     EXPECT_EQ(name, "Teil mit \"Anf\xC3\xBChrung\"");
 }
 
@@ -270,7 +270,7 @@ TEST(PartSource, DamagedSourcesAreRefusedOrBuildSoundParts)
         std::string error;
         if (ParsePartSource(text, "test.part", ResolveTestParts, &part, nullptr, &error)) {
             LibPartFile back;
-            EXPECT_TRUE(ReadLibPartFile(WriteLibPartFile(part), "built.qbm", &back, &error)) << error;
+            EXPECT_TRUE(DecodeLibPartFile(EncodeLibPartFile(part), "built.qbm", &back, &error)) << error;
         } else {
             EXPECT_EQ(error.rfind("test.part:", 0), 0u) << error;
         }

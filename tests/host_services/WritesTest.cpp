@@ -156,7 +156,7 @@ TEST_F(WritesTest, TheCreateTransactionKeepsTheOldPartReadableUntilItIsFinished)
     DropLocation(&now);
     kvhost::LibPartFile onDisk;
     std::string error;
-    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(library.PathOf("Regal.qbm")), "Regal.qbm", &onDisk, &error));
+    ASSERT_TRUE(kvhost::DecodeLibPartFile(FileBytes(library.PathOf("Regal.qbm")), "Regal.qbm", &onDisk, &error));
     EXPECT_EQ(onDisk.Ancestors(), (std::vector<kvhost::UnID>{container.Id(), TemplateUnID()}));
     EXPECT_EQ(host.Journal().overwriteAnnouncements, 1);
 }
@@ -308,7 +308,7 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
     foreign.tailWord = 0x01020304;
     foreign.content = {0, 1, 2, 0xFF, 0};
     file.Put(foreign);
-    const std::string path = library.AddBytes("Makro.qbm", kvhost::WriteLibPartFile(file));
+    const std::string path = library.AddBytes("Makro.qbm", kvhost::EncodeLibPartFile(file));
     host.ReloadLibrary();
     const int32_t index = host.Library().FindByFileName("Makro.qbm");
 
@@ -317,7 +317,7 @@ TEST_F(WritesTest, UpdateLibPartSectionKeepsEveryOtherSectionByteForByte)
 
     kvhost::LibPartFile after;
     std::string error;
-    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(path), path, &after, &error)) << error;
+    ASSERT_TRUE(kvhost::DecodeLibPartFile(FileBytes(path), path, &after, &error)) << error;
     ASSERT_EQ(after.sections.size(), file.sections.size());
     for (size_t i = 0; i < file.sections.size(); ++i) {
         const kvhost::PartSection& was = file.sections[i];
@@ -400,7 +400,7 @@ TEST_F(WritesTest, APartThatIsALinkIsWrittenThroughToItsTargetInsideTheLibraryOn
     EXPECT_EQ(calls.SectionText(target, kvsdk::kSect2DScript), "neu\n");
     kvhost::LibPartFile written;
     std::string error;
-    ASSERT_TRUE(kvhost::ReadLibPartFile(FileBytes(inside), inside, &written, &error)) << error;
+    ASSERT_TRUE(kvhost::DecodeLibPartFile(FileBytes(inside), inside, &written, &error)) << error;
     ASSERT_NE(written.Find(kvsdk::kSect2DScript), nullptr);
     const std::vector<uint8_t>& content = written.Find(kvsdk::kSect2DScript)->content;
     EXPECT_EQ(std::string(content.begin(), content.end()), "neu\n");

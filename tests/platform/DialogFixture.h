@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ResImageBuilder.h"
+#include "ResFileBuilder.h"
 #include "kvplatform/DG.h"
 
 namespace kvtest {
@@ -24,7 +24,7 @@ inline void PutText(std::vector<uint8_t>& out, const std::string& text)
 inline std::vector<uint8_t> TypeDialogResource()
 {
     std::vector<uint8_t> body;
-    auto put16 = [&](int v) { ResImageBuilder::PutU16(body, uint16_t(v)); };
+    auto put16 = [&](int v) { ResFileBuilder::PutU16(body, uint16_t(v)); };
     auto item = [&](int number, int kind, int style, int x, int y, int w, int h) {
         for (int v : {number, kind, style, x, y, w, h})
             put16(v);
@@ -49,7 +49,7 @@ inline std::vector<uint8_t> TypeDialogResource()
     item(5, 15, 0, 5, 73, 290, 2);
 
     std::vector<uint8_t> out;
-    ResImageBuilder::PutU32(out, uint32_t(body.size()));
+    ResFileBuilder::PutU32(out, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

@@ -20,9 +20,9 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResImageBuilder image;
-        image.Add("QBDG", uint16_t(kTypeDialog), kRSLangEnUS, TypeDialogResource());
-        module_ = std::make_unique<ScopedModule>(image.Bytes(), "Dialogs.kvx");
+        ResFileBuilder resFile;
+        resFile.Add("QBDG", uint16_t(kTypeDialog), kRSLangEnUS, TypeDialogResource());
+        module_ = std::make_unique<ScopedModule>(resFile.Bytes(), "Dialogs.kvx");
         previous_ = RSSetActiveModule(module_->Id());
         KV::SetUiDriver(&driver_);
     }
@@ -179,9 +179,9 @@ TEST_F(DialogTest, UnreadableResourceReturnsZeroWithoutCallingBack)
 
     for (const std::vector<uint8_t>& bytes : broken) {
         SCOPED_TRACE("resource of " + std::to_string(bytes.size()) + " bytes");
-        ResImageBuilder image;
-        image.Add("QBDG", uint16_t(kTypeDialog), kRSLangEnUS, bytes);
-        ScopedModule module(image.Bytes(), "Broken.kvx");
+        ResFileBuilder resFile;
+        resFile.Add("QBDG", uint16_t(kTypeDialog), kRSLangEnUS, bytes);
+        ScopedModule module(resFile.Bytes(), "Broken.kvx");
         RSSetActiveModule(module.Id());
         RecordingCallback callback;
         std::string debug;

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ResImageBuilder.h"
+#include "ResFileBuilder.h"
 #include "kvplatform/Debug.h"
 #include "kvplatform/Resources.h"
 
 namespace {
 
-using kvtest::ResImageBuilder;
+using kvtest::ResFileBuilder;
 using kvtest::ScopedModule;
 
 std::string DataOf(const RSResource* resource)
@@ -28,14 +28,14 @@ protected:
 
 TEST_F(ResourcesTest, FindsResourcesByTypeNumberAndLanguage)
 {
-    ResImageBuilder image;
-    image.Add("QBDG", 100, kRSLangEnUS, Bytes("dialog"))
+    ResFileBuilder resFile;
+    resFile.Add("QBDG", 100, kRSLangEnUS, Bytes("dialog"))
         .Add("STRS", 100, kRSLangEnUS, Bytes("english"))
         .Add("STRS", 100, 0x0407, Bytes("german"))
         .Add(kRTBitmap, 100, kRSLangEnUS, Bytes("odd"))   // odd size: the next entry is padded
         .Add(kRTIcon, "NAMED", kRSLangEnUS, Bytes("named"))
         .Add(kRTVersion, 1, kRSLangEnUS, {});
-    ScopedModule module(image.Bytes(), "Test.kvx");
+    ScopedModule module(resFile.Bytes(), "Test.kvx");
     ASSERT_NE(module.Id(), kRSNoModule);
 
     EXPECT_EQ(DataOf(RSFindResource(module.Id(), RSType::Named("STRS"), 100, kRSLangEnUS)), "english");
@@ -60,7 +60,7 @@ TEST_F(ResourcesTest, FindsResourcesByTypeNumberAndLanguage)
 
 TEST_F(ResourcesTest, StringsComeFromTheActiveModuleOnly)
 {
-    ResImageBuilder a, b;
+    ResFileBuilder a, b;
     a.AddStrings(32502, {"Mirelo", "Beschreibung"});
     b.AddStrings(32502, {"Andere", "Zweite"});
     ScopedModule moduleA(a.Bytes(), "A.kvx");
@@ -84,20 +84,20 @@ TEST_F(ResourcesTest, StringsComeFromTheActiveModuleOnly)
 
 TEST_F(ResourcesTest, MissingListsAndIndicesGiveEmptyStrings)
 {
-    ResImageBuilder image;
-    image.AddStrings(1, {"eins", "", "drei"});
-    std::vector<uint8_t> unended = ResImageBuilder::StringList({"gut"});
+    ResFileBuilder resFile;
+    resFile.AddStrings(1, {"eins", "", "drei"});
+    std::vector<uint8_t> unended = ResFileBuilder::StringList({"gut"});
     unended.insert(unended.end(), {'o', 'f', 'f', 'e', 'n'});
     unended[0] = uint8_t(unended.size() - 4);
-    image.Add("STRS", 2, kRSLangEnUS, unended);
-    std::vector<uint8_t> lying = ResImageBuilder::StringList({"kurz"});
+    resFile.Add("STRS", 2, kRSLangEnUS, unended);
+    std::vector<uint8_t> lying = ResFileBuilder::StringList({"kurz"});
     lying[0] = 200;  // claims more bytes than the resource has
-    image.Add("STRS", 3, kRSLangEnUS, lying);
-    std::vector<uint8_t> shortCount = ResImageBuilder::StringList({"a", "b"});
+    resFile.Add("STRS", 3, kRSLangEnUS, lying);
+    std::vector<uint8_t> shortCount = ResFileBuilder::StringList({"a", "b"});
     shortCount[0] = 2;  // only "a" is counted
-    image.Add("STRS", 4, kRSLangEnUS, shortCount);
-    image.Add("STRS", 5, kRSLangEnUS, {1, 0});
-    ScopedModule module(image.Bytes(), "Strings.kvx");
+    resFile.Add("STRS", 4, kRSLangEnUS, shortCount);
+    resFile.Add("STRS", 5, kRSLangEnUS, {1, 0});
+    ScopedModule module(resFile.Bytes(), "Strings.kvx");
     RSSetActiveModule(module.Id());
 
     struct Case {
@@ -120,9 +120,9 @@ TEST_F(ResourcesTest, MissingListsAndIndicesGiveEmptyStrings)
 
 TEST_F(ResourcesTest, RemovingTheActiveModuleReactivatesTheHost)
 {
-    ResImageBuilder image;
-    image.AddStrings(7, {"x"});
-    auto module = std::make_unique<ScopedModule>(image.Bytes(), "Gone.kvx");
+    ResFileBuilder resFile;
+    resFile.AddStrings(7, {"x"});
+    auto module = std::make_unique<ScopedModule>(resFile.Bytes(), "Gone.kvx");
     const RSModuleId id = module->Id();
     EXPECT_EQ(RSFindModule("Gone.kvx"), id);
     RSSetActiveModule(id);
@@ -137,14 +137,14 @@ TEST_F(ResourcesTest, RemovingTheActiveModuleReactivatesTheHost)
 
 void Collect(const char* text, void* context) { *static_cast<std::string*>(context) += text; }
 
-std::vector<uint8_t> ValidImage()
+std::vector<uint8_t> ValidResFile()
 {
-    ResImageBuilder image;
-    image.AddStrings(1, {"abc"}).Add(kRTIcon, "NAME", kRSLangEnUS, Bytes("xyz"));
-    return image.Bytes();
+    ResFileBuilder resFile;
+    resFile.AddStrings(1, {"abc"}).Add(kRTIcon, "NAME", kRSLangEnUS, Bytes("xyz"));
+    return resFile.Bytes();
 }
 
-TEST_F(ResourcesTest, MalformedImagesAreRefusedWithAReason)
+TEST_F(ResourcesTest, MalformedResFilesAreRefusedWithAReason)
 {
     struct Case {
         const char* what;
@@ -152,35 +152,35 @@ TEST_F(ResourcesTest, MalformedImagesAreRefusedWithAReason)
     };
     std::vector<Case> cases;
     cases.push_back({"too small", std::vector<uint8_t>(16, 0)});
-    std::vector<uint8_t> noEmptyEntry = ValidImage();
+    std::vector<uint8_t> noEmptyEntry = ValidResFile();
     noEmptyEntry[10] = 5;  // first entry's type is 5, not 0
     cases.push_back({"first entry not empty", noEmptyEntry});
-    std::vector<uint8_t> hugeHeader = ValidImage();
+    std::vector<uint8_t> hugeHeader = ValidResFile();
     hugeHeader[36] = 0xFF;  // header size of the second entry
     hugeHeader[37] = 0xFF;
     cases.push_back({"header past the end", hugeHeader});
-    std::vector<uint8_t> hugeData = ValidImage();
+    std::vector<uint8_t> hugeData = ValidResFile();
     hugeData[35] = 0x7F;  // data size of the second entry
     cases.push_back({"data past the end", hugeData});
-    std::vector<uint8_t> unendedName = ValidImage();
+    std::vector<uint8_t> unendedName = ValidResFile();
     const size_t headerEnd = 32 + unendedName[36];  // the second entry's header
     for (size_t i = 40; i < headerEnd; ++i)          // from its type name on: no zero unit
         unendedName[i] = 'X';
     cases.push_back({"name without its end", unendedName});
-    std::vector<uint8_t> trailing = ValidImage();
+    std::vector<uint8_t> trailing = ValidResFile();
     trailing.insert(trailing.end(), {1, 2, 3, 4});
     cases.push_back({"a trailing fragment", trailing});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_FALSE(RSParseImage(c.bytes.data(), uint32_t(c.bytes.size()), nullptr, &error));
+        EXPECT_FALSE(RSParseResFile(c.bytes.data(), uint32_t(c.bytes.size()), nullptr, &error));
         EXPECT_FALSE(error.empty());
 
         std::string debug;
         DBSetSink(Collect, &debug);
-        const RSModuleImage image{c.bytes.data(), uint32_t(c.bytes.size()), "Broken.kvx"};
-        EXPECT_EQ(RSAddImageModule(&image), kRSNoModule);
+        const RSResFile resFile{c.bytes.data(), uint32_t(c.bytes.size()), "Broken.kvx"};
+        EXPECT_EQ(RSAddResFileModule(&resFile), kRSNoModule);
         DBSetSink(nullptr, nullptr);
         EXPECT_NE(debug.find("Broken.kvx"), std::string::npos) << debug;
     }
@@ -191,24 +191,24 @@ TEST_F(ResourcesTest, MalformedImagesAreRefusedWithAReason)
     EXPECT_FALSE(debug.empty());
 }
 
-// Every cut of a valid image is refused or read within its bounds; the copy has the
+// Every cut of a valid resource file is refused or read within its bounds; the copy has the
 // cut's exact size, so the sanitizer sees any read past it.
-TEST_F(ResourcesTest, TruncatedImagesAreNeverReadPastTheirEnd)
+TEST_F(ResourcesTest, TruncatedResFilesAreNeverReadPastTheirEnd)
 {
-    const std::vector<uint8_t> full = ValidImage();
+    const std::vector<uint8_t> full = ValidResFile();
     for (size_t size = 0; size < full.size(); ++size) {
         auto cut = std::make_unique<uint8_t[]>(size + 1);
         std::memcpy(cut.get(), full.data(), size);
         std::vector<RSResource> resources;
         std::string error;
-        if (RSParseImage(cut.get(), uint32_t(size), &resources, &error))
+        if (RSParseResFile(cut.get(), uint32_t(size), &resources, &error))
             for (const RSResource& r : resources)
                 EXPECT_LE(r.data + r.size, cut.get() + size);
         else
             EXPECT_FALSE(error.empty());
     }
     std::vector<RSResource> resources;
-    ASSERT_TRUE(RSParseImage(full.data(), uint32_t(full.size()), &resources, nullptr));
+    ASSERT_TRUE(RSParseResFile(full.data(), uint32_t(full.size()), &resources, nullptr));
     EXPECT_EQ(resources.size(), 2u);
 }
 

@@ -317,9 +317,9 @@ TEST(TerminalUiDriverTest, ADialogSaysWhetherItWasCancelled)
 // The whole dialog on the terminal: choose the second entry, confirm.
 TEST(TerminalUiDriverTest, RunsAModalDialog)
 {
-    kvtest::ResImageBuilder image;
-    image.Add("QBDG", uint16_t(kvtest::kTypeDialog), kRSLangEnUS, kvtest::TypeDialogResource());
-    kvtest::ScopedModule module(image.Bytes(), "Dialogs.kvx");
+    kvtest::ResFileBuilder resFile;
+    resFile.Add("QBDG", uint16_t(kvtest::kTypeDialog), kRSLangEnUS, kvtest::TypeDialogResource());
+    kvtest::ScopedModule module(resFile.Bytes(), "Dialogs.kvx");
     const RSModuleId previous = RSSetActiveModule(module.Id());
     Terminal terminal("2\nb1\n");
     KV::SetUiDriver(&terminal.driver);

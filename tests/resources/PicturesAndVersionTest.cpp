@@ -10,7 +10,7 @@ using restest::Bytes;
 using restest::U16At;
 using restest::U32At;
 
-class PicturesAndVersion : public restest::RegisteredImage {};
+class PicturesAndVersion : public restest::RegisteredResFile {};
 
 TEST_F(PicturesAndVersion, BitmapIs16By16AtFourBitsWithTheSixColours)
 {
@@ -30,7 +30,7 @@ TEST_F(PicturesAndVersion, BitmapIs16By16AtFourBitsWithTheSixColours)
     }
 }
 
-TEST_F(PicturesAndVersion, IconGroupHoldsTwo32By32ImagesOfTheIcon)
+TEST_F(PicturesAndVersion, IconGroupHoldsTwo32By32PicturesOfTheIcon)
 {
     const std::string group = Find(RSType::Numbered(kRTGroupIcon), 1);
     ASSERT_EQ(group.size(), 6u + 2 * 14);
@@ -46,12 +46,12 @@ TEST_F(PicturesAndVersion, IconGroupHoldsTwo32By32ImagesOfTheIcon)
         EXPECT_EQ(U16At(group, entry + 6), bits[i]);
         EXPECT_EQ(U16At(group, entry + 12), i + 1);
 
-        const std::string image = Find(RSType::Numbered(kRTIcon), uint16_t(i + 1));
-        EXPECT_EQ(U32At(group, entry + 8), image.size());
-        ASSERT_GE(image.size(), 40u);
-        EXPECT_EQ(U32At(image, 4), 32u);
-        EXPECT_EQ(U32At(image, 8), 64u);  // colour rows, then the mask rows
-        EXPECT_EQ(U16At(image, 14), bits[i]);
+        const std::string picture = Find(RSType::Numbered(kRTIcon), uint16_t(i + 1));
+        EXPECT_EQ(U32At(group, entry + 8), picture.size());
+        ASSERT_GE(picture.size(), 40u);
+        EXPECT_EQ(U32At(picture, 4), 32u);
+        EXPECT_EQ(U32At(picture, 8), 64u);  // colour rows, then the mask rows
+        EXPECT_EQ(U16At(picture, 14), bits[i]);
     }
 }
 

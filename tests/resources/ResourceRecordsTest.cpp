@@ -1,4 +1,4 @@
-// The module's own resource records, read back from the embedded image through the
+// The module's own resource records, read back from the embedded resource file through the
 // platform's resource manager.
 #include <algorithm>
 #include <string>
@@ -120,13 +120,13 @@ const std::vector<Record>& Records()
     return records;
 }
 
-class ResourceRecords : public restest::RegisteredImage {};
+class ResourceRecords : public restest::RegisteredResFile {};
 
-// On ELF the embedded image, on Windows the resource section the linker made of it.
+// On ELF the embedded resource file, on Windows the resource section the linker made of it.
 TEST_F(ResourceRecords, EveryResourceHoldsTheCompiledScriptsBytes)
 {
     const std::string compiled = restest::ReadFile(MIRELO_BINARY_DIR "/mirelo/resources/Mirelo.res");
-    EXPECT_EQ(kvtest::ResourcesDifferFromImage(module_, compiled), "");
+    EXPECT_EQ(kvtest::ResourcesDifferFromResFile(module_, compiled), "");
 }
 
 TEST_F(ResourceRecords, EachStartsWithItsCountAndHoldsExactlyTheExpectedBytes)

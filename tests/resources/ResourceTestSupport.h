@@ -1,4 +1,4 @@
-// The module's resource image registered with the platform's resource manager, and a
+// The module's resource file registered with the platform's resource manager, and a
 // builder for the little-endian bytes the resources are expected to hold.
 #pragma once
 
@@ -82,9 +82,9 @@ inline uint16_t U16At(const std::string& data, size_t offset)
     return uint16_t(uint8_t(data.at(offset)) | uint8_t(data.at(offset + 1)) << 8);
 }
 
-// Registers the module's embedded image for the tests of one suite, the way the
+// Registers the module's embedded resource file for the tests of one suite, the way the
 // module registers it when it is loaded.
-class RegisteredImage : public ::testing::Test {
+class RegisteredResFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -95,7 +95,7 @@ protected:
         RSRemoveModule(module_);
         module_ = kRSNoModule;
     }
-    void SetUp() override { ASSERT_NE(module_, kRSNoModule) << "the image was refused"; }
+    void SetUp() override { ASSERT_NE(module_, kRSNoModule) << "the resource file was refused"; }
 
     // The data of a resource in the module's language; empty (and a failure) when the
     // module lacks it.

@@ -93,7 +93,7 @@ std::vector<Field> Fields()
     return fields;
 }
 
-class TemplatePart : public restest::RegisteredImage {};
+class TemplatePart : public restest::RegisteredResFile {};
 
 TEST_F(TemplatePart, EveryFieldHoldsItsBytes)
 {

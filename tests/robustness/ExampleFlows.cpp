@@ -192,7 +192,7 @@ std::vector<uint8_t> Comparable(const std::vector<uint8_t>& bytes, bool newFile,
         return bytes;
     kvhost::LibPartFile part;
     std::string error;
-    if (!kvhost::ReadLibPartFile(bytes, "", &part, &error))
+    if (!kvhost::DecodeLibPartFile(bytes, "", &part, &error))
         return bytes;
     if (newFile)
         part.unID = kvhost::UnID{};
@@ -207,7 +207,7 @@ std::vector<uint8_t> Comparable(const std::vector<uint8_t>& bytes, bool newFile,
             section.content.assign(text.begin(), text.end());
         }
     }
-    return kvhost::WriteLibPartFile(part);
+    return kvhost::EncodeLibPartFile(part);
 }
 
 // Whether `have` is `want` (both at `path`) with what the tolerance allows.
@@ -227,7 +227,7 @@ bool SectionsFromEither(const std::vector<uint8_t>& have, const std::vector<uint
     std::string error;
     const std::vector<uint8_t>* bytes[3] = {&have, &before, &after};
     for (int i = 0; i < 3; ++i)
-        if (!kvhost::ReadLibPartFile(*bytes[i], "", &parts[i], &error))
+        if (!kvhost::DecodeLibPartFile(*bytes[i], "", &parts[i], &error))
             return false;
     if (parts[0].unID != parts[2].unID || parts[0].sections.size() != parts[2].sections.size())
         return false;

@@ -148,7 +148,7 @@ protected:
     {
         kvhost::LibPartFile part;
         std::string error;
-        EXPECT_TRUE(kvhost::ReadLibPartFile(FileBytes(fileName), fileName, &part, &error)) << error;
+        EXPECT_TRUE(kvhost::DecodeLibPartFile(FileBytes(fileName), fileName, &part, &error)) << error;
         const kvhost::PartSection* section = part.Find(code);
         if (section == nullptr)
             return std::nullopt;

@@ -81,7 +81,7 @@ protected:
         std::string error;
         kvhost::LibPartFile part;
         EXPECT_TRUE(kvhost::ReadWholeFile(library.PathOf(file), &bytes, &error)) << error;
-        EXPECT_TRUE(kvhost::ReadLibPartFile(bytes, file, &part, &error)) << error;
+        EXPECT_TRUE(kvhost::DecodeLibPartFile(bytes, file, &part, &error)) << error;
         const kvhost::PartSection* section = part.Find(code);
         return section ? std::string(section->content.begin(), section->content.end()) : "(none)";
     }

@@ -9,7 +9,7 @@
 
 namespace kvtest {
 
-// False when the image cannot be registered.
+// False when the resource file cannot be registered.
 inline bool RegisterAddOnResources()
 {
     if (mirelo::gResModule != kRSNoModule)

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "kvhost/addon/Image.h"
+#include "kvhost/addon/Picture.h"
 #include "kvhost/addon/Png.h"
 #include "kvhost/loader/AddOnLoader.h"
 
 namespace addontest {
 
 using Bytes = std::vector<uint8_t>;
-using kvhost::addon::Image;
+using kvhost::addon::Picture;
 using kvhost::addon::Rgba;
 
 constexpr char kModuleFile[] = MIRELO_BINARY_DIR "/mirelo/Mirelo.kvx";
@@ -86,7 +86,7 @@ private:
 
 // Reads an RGBA PNG whose zlib stream uses stored blocks and whose rows are
 // unfiltered. False with the reason for anything else or anything inconsistent.
-inline bool ReadStoredPng(const Bytes& file, Image* image, std::string* error)
+inline bool ReadStoredPng(const Bytes& file, Picture* picture, std::string* error)
 {
     auto fail = [&](const std::string& why) {
         *error = why;
@@ -156,15 +156,15 @@ inline bool ReadStoredPng(const Bytes& file, Image* image, std::string* error)
     if (raw.size() != stride * height)
         return fail("image data of " + std::to_string(raw.size()) + " bytes for " + std::to_string(width) +
                     " x " + std::to_string(height));
-    image->width = width;
-    image->height = height;
-    image->pixels.clear();
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.clear();
     for (uint32_t y = 0; y < height; ++y) {
         if (raw[y * stride] != 0)
             return fail("filtered row");
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* p = &raw[y * stride + 1 + 4 * x];
-            image->pixels.push_back(Rgba{p[0], p[1], p[2], p[3]});
+            picture->pixels.push_back(Rgba{p[0], p[1], p[2], p[3]});
         }
     }
     return true;

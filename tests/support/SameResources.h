@@ -1,6 +1,6 @@
-// Compares the resources a registered module holds with a compiled .res image: the same
+// Compares the resources a registered module holds with a compiled .res file: the same
 // resources (type, number, language), each with the same bytes. Whether the module reads
-// them from an image (ELF) or from a DLL's resource section (Windows), the add-on must
+// them from a resource file (ELF) or from a DLL's resource section (Windows), the add-on must
 // find exactly what Mirelo.rc compiles to.
 #pragma once
 
@@ -13,12 +13,12 @@
 namespace kvtest {
 
 // Empty when they agree, else what differs first.
-inline std::string ResourcesDifferFromImage(RSModuleId module, const std::string& image)
+inline std::string ResourcesDifferFromResFile(RSModuleId module, const std::string& resFile)
 {
     std::vector<RSResource> expected;
     std::string error;
-    if (!RSParseImage(image.data(), uint32_t(image.size()), &expected, &error))
-        return "the compiled image is malformed: " + error;
+    if (!RSParseResFile(resFile.data(), uint32_t(resFile.size()), &expected, &error))
+        return "the compiled resource file is malformed: " + error;
     auto label = [](const RSResource& r) {
         return (r.type.name.empty() ? std::to_string(r.type.number) : r.type.name) + " " +
                (r.nameText.empty() ? std::to_string(r.number) : r.nameText) + " language " +
@@ -27,11 +27,11 @@ inline std::string ResourcesDifferFromImage(RSModuleId module, const std::string
     size_t count = 0;
     RSForEachResource(module, [&](const RSResource&) { ++count; });
     if (count != expected.size())
-        return "the module holds " + std::to_string(count) + " resources, the image " +
+        return "the module holds " + std::to_string(count) + " resources, the resource file " +
                std::to_string(expected.size());
     for (const RSResource& want : expected) {
         if (!want.nameText.empty())
-            return "named resource in the image: " + label(want);
+            return "named resource in the resource file: " + label(want);
         const RSResource* got = RSFindResource(module, want.type, want.number, want.language);
         if (got == nullptr)
             return "missing: " + label(want);

@@ -40,7 +40,7 @@ void TestLibrary::Know(const std::string& path, const kvhost::UnID& id)
 
 std::string TestLibrary::Add(const PartSpec& part)
 {
-    std::string path = AddBytes(part.RelativePath(), kvhost::WriteLibPartFile(part.Build()));
+    std::string path = AddBytes(part.RelativePath(), kvhost::EncodeLibPartFile(part.Build()));
     Know(path, part.Id());
     return path;
 }
@@ -52,7 +52,7 @@ std::string TestLibrary::AddSource(const std::string& relativePath, const std::s
     auto resolve = [&](const std::string& wanted, kvhost::UnID* id) { return kvhost::FindKnownPart(known_, wanted, id); };
     if (!kvhost::ParsePartSource(source, relativePath, resolve, &part, &name, &error))
         throw std::runtime_error(error);
-    std::string path = AddBytes(relativePath, kvhost::WriteLibPartFile(part));
+    std::string path = AddBytes(relativePath, kvhost::EncodeLibPartFile(part));
     Know(path, part.unID);
     return path;
 }
@@ -66,7 +66,7 @@ void TestLibrary::AddSourceFolder(const std::string& sourceDir)
     for (const std::string& path : written) {
         kvhost::LibPartFile part;
         std::vector<uint8_t> bytes;
-        if (kvhost::ReadWholeFile(path, &bytes, &error) && kvhost::ReadLibPartFile(bytes, path, &part, &error))
+        if (kvhost::ReadWholeFile(path, &bytes, &error) && kvhost::DecodeLibPartFile(bytes, path, &part, &error))
             Know(path, part.unID);
     }
 }

@@ -1,6 +1,6 @@
 // An add-on that does nothing, built into the modules the loader must refuse:
 //   ADDON_VERSION            the interface version it reports (default: the host's)
-//   ADDON_REFUSED_RESOURCES  it registers, at its load, a resource image that the
+//   ADDON_REFUSED_RESOURCES  it registers, at its load, a resource file that the
 //                            platform refuses, as a damaged resource section would be
 #include "korvan/sdk/HostCallTable.h"
 #include "korvan/sdk/Linkage.h"
@@ -16,12 +16,12 @@
 namespace {
 
 #ifdef ADDON_REFUSED_RESOURCES
-const unsigned char kNotAnImage[] = {'n', 'o', ' ', 'r', 'e', 's'};
+const unsigned char kNotAResFile[] = {'n', 'o', ' ', 'r', 'e', 's'};
 
 __attribute__((constructor)) void OnLoad()
 {
-    const RSModuleImage image{kNotAnImage, sizeof kNotAnImage, "MinimalAddOn"};
-    RSAddImageModule(&image);
+    const RSResFile resFile{kNotAResFile, sizeof kNotAResFile, "MinimalAddOn"};
+    RSAddResFileModule(&resFile);
 }
 #endif
 

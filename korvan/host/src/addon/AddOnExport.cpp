@@ -90,28 +90,28 @@ private:
 
     void ExportBitmap(const RSResource& resource)
     {
-        Image image;
+        Picture picture;
         std::vector<uint8_t> bmp;
         std::string error;
-        if (!DecodeBitmapDib(DataOf(resource), &image, &error) || !BitmapFile(DataOf(resource), &bmp, &error))
+        if (!DecodeBitmapDib(DataOf(resource), &picture, &error) || !BitmapFile(DataOf(resource), &bmp, &error))
             return Problem(resource, error);
         const std::string base = BaseName(resource, "bitmap-" + FileNamePart(resource));
         Write(base + ".bmp", bmp);
-        Write(base + ".png", EncodePng(image));
+        Write(base + ".png", EncodePng(picture));
     }
 
     void ExportIcon(const RSResource& resource)
     {
         const std::string name = BaseName(resource, "icon-" + FileNamePart(resource)) + ".png";
-        // An icon image may be a PNG file itself.
+        // An icon picture may be a PNG file itself.
         const ByteSpan data = DataOf(resource);
         if (IsPngFile(data))
             return Write(name, std::vector<uint8_t>(data.begin(), data.end()));
-        Image image;
+        Picture picture;
         std::string error;
-        if (!DecodeIconDib(data, &image, &error))
+        if (!DecodeIconDib(data, &picture, &error))
             return Problem(resource, error);
-        Write(name, EncodePng(image));
+        Write(name, EncodePng(picture));
     }
 
     void ExportIconGroup(const RSResource& resource)
@@ -120,7 +120,7 @@ private:
         std::string error;
         if (!ReadIconGroup(DataOf(resource), &entries, &error))
             return Problem(resource, error);
-        std::vector<ByteSpan> images;
+        std::vector<ByteSpan> pictures;
         for (const IconGroupEntry& entry : entries) {
             const RSResource* icon =
                 RSFindResource(module_, RSType::Numbered(kRTIcon), entry.iconNumber, resource.language);
@@ -129,9 +129,9 @@ private:
             if (icon == nullptr)
                 return Problem(resource, "lists icon " + std::to_string(entry.iconNumber) +
                                              ", which the module does not hold");
-            images.push_back(DataOf(*icon));
+            pictures.push_back(DataOf(*icon));
         }
-        Write(BaseName(resource, "icon-group-" + FileNamePart(resource)) + ".ico", IcoFile(entries, images));
+        Write(BaseName(resource, "icon-group-" + FileNamePart(resource)) + ".ico", IcoFile(entries, pictures));
     }
 
     void ExportVersion(const RSResource& resource)

@@ -122,16 +122,16 @@ size_t RowAt(const DibLayout& layout, size_t base, size_t stride, uint32_t y)
     return base + size_t(stored) * stride;
 }
 
-bool DecodeColours(ByteSpan dib, const DibLayout& layout, Image* image, bool* hasAlpha, std::string* error)
+bool DecodeColours(ByteSpan dib, const DibLayout& layout, Picture* picture, bool* hasAlpha, std::string* error)
 {
-    image->width = layout.width;
-    image->height = layout.height;
-    image->pixels.assign(size_t(layout.width) * layout.height, Rgba{});
+    picture->width = layout.width;
+    picture->height = layout.height;
+    picture->pixels.assign(size_t(layout.width) * layout.height, Rgba{});
     *hasAlpha = false;
     for (uint32_t y = 0; y < layout.height; ++y) {
         const uint8_t* row = dib.data() + RowAt(layout, layout.pixelsAt, layout.stride, y);
         for (uint32_t x = 0; x < layout.width; ++x) {
-            Rgba& p = image->pixels[size_t(y) * layout.width + x];
+            Rgba& p = picture->pixels[size_t(y) * layout.width + x];
             if (layout.bitCount <= 8) {
                 const uint32_t bit = x * layout.bitCount;
                 const uint32_t mask = (1u << layout.bitCount) - 1;
@@ -154,24 +154,24 @@ bool DecodeColours(ByteSpan dib, const DibLayout& layout, Image* image, bool* ha
 
 } // namespace
 
-bool DecodeBitmapDib(ByteSpan dib, Image* image, std::string* error)
+bool DecodeBitmapDib(ByteSpan dib, Picture* picture, std::string* error)
 {
     DibLayout layout;
     bool hasAlpha = false;
-    if (!ReadLayout(dib, false, &layout, error) || !DecodeColours(dib, layout, image, &hasAlpha, error))
+    if (!ReadLayout(dib, false, &layout, error) || !DecodeColours(dib, layout, picture, &hasAlpha, error))
         return false;
     // A 32-bit bitmap whose fourth bytes are all 0 leaves them unused: it is opaque.
     if (layout.bitCount == 32 && !hasAlpha)
-        for (Rgba& p : image->pixels)
+        for (Rgba& p : picture->pixels)
             p.a = 0xFF;
     return true;
 }
 
-bool DecodeIconDib(ByteSpan dib, Image* image, std::string* error)
+bool DecodeIconDib(ByteSpan dib, Picture* picture, std::string* error)
 {
     DibLayout layout;
     bool hasAlpha = false;
-    if (!ReadLayout(dib, true, &layout, error) || !DecodeColours(dib, layout, image, &hasAlpha, error))
+    if (!ReadLayout(dib, true, &layout, error) || !DecodeColours(dib, layout, picture, &hasAlpha, error))
         return false;
     // An icon with an alpha channel is drawn by it; otherwise the mask says which
     // pixels are transparent.
@@ -181,7 +181,7 @@ bool DecodeIconDib(ByteSpan dib, Image* image, std::string* error)
         const uint8_t* mask = dib.data() + RowAt(layout, layout.maskAt, layout.maskStride, y);
         for (uint32_t x = 0; x < layout.width; ++x) {
             const bool transparent = ((mask[x / 8] >> (7 - x % 8)) & 1) != 0;
-            image->pixels[size_t(y) * layout.width + x].a = transparent ? 0 : 0xFF;
+            picture->pixels[size_t(y) * layout.width + x].a = transparent ? 0 : 0xFF;
         }
     }
     return true;

@@ -51,7 +51,7 @@ bool ReadIconGroup(ByteSpan group, std::vector<IconGroupEntry>* entries, std::st
 }
 
 std::vector<uint8_t> IcoFile(const std::vector<IconGroupEntry>& entries,
-                             const std::vector<ByteSpan>& images)
+                             const std::vector<ByteSpan>& pictures)
 {
     std::vector<uint8_t> out;
     part::AppendU16(out, 0);
@@ -63,12 +63,12 @@ std::vector<uint8_t> IcoFile(const std::vector<IconGroupEntry>& entries,
         out.insert(out.end(), {entry.width, entry.height, entry.colourCount, 0});
         part::AppendU16(out, entry.planes);
         part::AppendU16(out, entry.bitCount);
-        part::AppendU32(out, uint32_t(images[i].size()));
+        part::AppendU32(out, uint32_t(pictures[i].size()));
         part::AppendU32(out, offset);
-        offset += uint32_t(images[i].size());
+        offset += uint32_t(pictures[i].size());
     }
-    for (ByteSpan image : images)
-        out.insert(out.end(), image.begin(), image.end());
+    for (ByteSpan picture : pictures)
+        out.insert(out.end(), picture.begin(), picture.end());
     return out;
 }
 

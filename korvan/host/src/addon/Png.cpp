@@ -77,23 +77,23 @@ uint32_t Adler32(std::span<const uint8_t> bytes)
     return (b << 16) | a;
 }
 
-std::vector<uint8_t> EncodePng(const Image& image)
+std::vector<uint8_t> EncodePng(const Picture& picture)
 {
     std::vector<uint8_t> out(kPngSignature.begin(), kPngSignature.end());
 
     std::vector<uint8_t> header;
-    AppendBigEndian(header, image.width);
-    AppendBigEndian(header, image.height);
+    AppendBigEndian(header, picture.width);
+    AppendBigEndian(header, picture.height);
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
     AppendChunk(out, "IHDR", header);
 
     // Each row starts with its filter type, 0: the bytes as they are.
     std::vector<uint8_t> raw;
-    raw.reserve(size_t(image.height) * (1 + size_t(image.width) * 4));
-    for (uint32_t y = 0; y < image.height; ++y) {
+    raw.reserve(size_t(picture.height) * (1 + size_t(picture.width) * 4));
+    for (uint32_t y = 0; y < picture.height; ++y) {
         raw.push_back(0);
-        for (uint32_t x = 0; x < image.width; ++x) {
-            const Rgba p = image.At(x, y);
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const Rgba p = picture.At(x, y);
             raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
         }
     }

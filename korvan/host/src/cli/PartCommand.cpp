@@ -184,7 +184,7 @@ int Build(int argc, char** argv)
     const std::vector<IdentityChange> changes = OrphaningChanges(outFolder, {{sourcePath, outPath, &part}});
     if (!changes.empty() && !allowOrphans)
         return Failure(OrphaningRefusal(changes.front()));
-    if (!WriteFileAtomically(outPath, WriteLibPartFile(part), &error))
+    if (!WriteFileAtomically(outPath, EncodeLibPartFile(part), &error))
         return Failure(error);
     const bool fresh = !source.identity && changes.empty();
     source.identity = part.unID;
@@ -235,7 +235,7 @@ int Show(int argc, char** argv)
     if (args.size() != 1)
         return Usage("show", "show takes one file");
     LibPartFile part;
-    if (!ReadLibPartFileAt(args[0], &part, &error)) {
+    if (!ReadLibPartFile(args[0], &part, &error)) {
         if (IO::PathFromUtf8(args[0]).extension() == kPartSourceExtension)
             return Failure(args[0] + ": a part source, not a part file: it is shown as it is written; `korvan part "
                            "build " + args[0] + " OUT.qbm` builds it (with --with for the parts it names), and "

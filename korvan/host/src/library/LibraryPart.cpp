@@ -25,7 +25,7 @@ bool LibraryPart::ReadFile(const std::string& filePath, std::string* error, bool
 {
     if (FileStamp now; StampOf(filePath, &now))
         stamp = now;
-    if (!ReadLibPartFileAt(filePath, &file, error, unread))
+    if (!ReadLibPartFile(filePath, &file, error, unread))
         return false;
     origin = Origin::File;
     path = filePath;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "part/SourceText.h"
+#include "kvhost/text/Cp1252.h"
 
 namespace kvhost {
 
@@ -76,7 +76,7 @@ NameFault LibraryNameFault(const std::string& utf8, std::string* cp1252)
         at += length;
     }
     std::string converted;
-    if (!part::ToCp1252(utf8, &converted))
+    if (!ToCp1252(utf8, &converted))
         return NameFault::NotCp1252;
     for (const char c : converted)
         if (IsControl(static_cast<unsigned char>(c)))

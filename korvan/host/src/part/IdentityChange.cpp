@@ -85,7 +85,7 @@ std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const st
         std::string error;
         std::error_code ec;
         const fs::path path = IO::PathFromUtf8(plan.path);
-        if (!fs::exists(path, ec) || !ReadLibPartFileAt(plan.path, &there, &error))
+        if (!fs::exists(path, ec) || !ReadLibPartFile(plan.path, &there, &error))
             continue;
         replaced.push_back(path);
         if (!(there.unID == plan.part->unID))
@@ -108,7 +108,7 @@ std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const st
             isReplaced = isReplaced || SamePath(it->path(), path);
         LibPartFile part;
         std::string error;
-        if (!ReadLibPartFileAt(IO::Utf8FromPath(it->path()), &part, &error))
+        if (!ReadLibPartFile(IO::Utf8FromPath(it->path()), &part, &error))
             continue;
         (isReplaced ? goneParts : parts).push_back(Described(part, Below(it->path(), root)));
     }

@@ -7,7 +7,7 @@ namespace kvhost {
 
 using namespace part;
 
-std::vector<uint8_t> WriteLibPartFile(const LibPartFile& part)
+std::vector<uint8_t> EncodeLibPartFile(const LibPartFile& part)
 {
     const size_t count = part.sections.size();
     const size_t tableLength = count * kTableEntrySize;

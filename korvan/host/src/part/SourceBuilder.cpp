@@ -50,7 +50,7 @@ bool BuildPartSource(const PartSource& source, const PartNameResolver& resolve, 
     }
     // What the host could not read is not built.
     LibPartFile check;
-    if (!ReadLibPartFile(WriteLibPartFile(built), source.fileName, &check, error))
+    if (!DecodeLibPartFile(EncodeLibPartFile(built), source.fileName, &check, error))
         return false;
     *part = std::move(built);
     return true;

@@ -50,7 +50,7 @@ bool FilesBelow(const std::string& dir, const std::string& extension, std::vecto
 bool KnownPartOf(const std::string& path, std::vector<KnownPart>* known, std::string* error)
 {
     LibPartFile part;
-    if (!ReadLibPartFileAt(path, &part, error))
+    if (!ReadLibPartFile(path, &part, error))
         return false;
     known->push_back({IO::Utf8FromPath(IO::PathFromUtf8(path).stem()), part.unID});
     return true;
@@ -189,7 +189,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
             *error = IO::Utf8FromPath(folder) + ": cannot create the folder (" + ec.message() + ")";
             return false;
         }
-        if (!WriteFileAtomically(planned[i].path, WriteLibPartFile(built[i]), error))
+        if (!WriteFileAtomically(planned[i].path, EncodeLibPartFile(built[i]), error))
             return false;
         if (written)
             written->push_back(planned[i].path);

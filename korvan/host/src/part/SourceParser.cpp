@@ -5,6 +5,7 @@
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/Records.h"
 #include "kvhost/part/PartSource.h"
+#include "kvhost/text/Cp1252.h"
 #include "part/SourceText.h"
 
 namespace kvhost {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvhost/text/Cp1252.h"
 #include "kvplatform/Texts.h"
 #include "part/Bytes.h"
 
@@ -73,15 +74,6 @@ bool ReadQuoted(const std::string& line, size_t* at, std::string* value, std::st
 }
 
 } // namespace
-
-bool ToCp1252(const std::string& utf8, std::string* cp1252)
-{
-    std::string converted = CHUtf8ToCp1252(utf8);
-    if (CHCp1252ToUtf8(converted) != utf8)
-        return false;
-    *cp1252 = std::move(converted);
-    return true;
-}
 
 std::string ToUtf8(const std::string& cp1252) { return CHCp1252ToUtf8(cp1252); }
 

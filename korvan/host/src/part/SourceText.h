@@ -8,9 +8,8 @@
 
 namespace kvhost::part {
 
-// UTF-8 -> Windows-1252; false when a character has no Windows-1252 byte or the text
-// is not UTF-8.
-bool ToCp1252(const std::string& utf8, std::string* cp1252);
+// Windows-1252 -> UTF-8, for printing; reading goes the other way through ToCp1252
+// (kvhost/text/Cp1252.h).
 std::string ToUtf8(const std::string& cp1252);
 
 // One word of a statement line. A quoted text holds its Windows-1252 value; a bare

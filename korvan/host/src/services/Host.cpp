@@ -55,7 +55,7 @@ std::vector<std::string> Host::LoadLibraryFolders(const std::vector<std::string>
 int32_t Host::AddEmbeddedFile(const EmbeddedFile& file, std::string* error)
 {
     LibraryPart part;
-    if (!ReadLibPartFile(file.bytes, file.name, &part.file, error))
+    if (!DecodeLibPartFile(file.bytes, file.name, &part.file, error))
         return 0;
     part.origin = LibraryPart::Origin::Embedded;
     part.fileName = file.name;

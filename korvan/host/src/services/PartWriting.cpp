@@ -113,8 +113,8 @@ int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file,
                                ": changed on disk since this session read it (it is read again before it is written)",
                            kErrWriteFailed);
 
-    *bytes = WriteLibPartFile(file);
-    if (!ReadLibPartFile(*bytes, place->filePath, &part->file, &error))
+    *bytes = EncodeLibPartFile(file);
+    if (!DecodeLibPartFile(*bytes, place->filePath, &part->file, &error))
         return RefuseWrite(host, error, kErrBadParameter);
     part->origin = LibraryPart::Origin::File;
     part->path = place->libraryPath;
@@ -220,7 +220,7 @@ bool ReadPartFileToUpdate(const Host& host, const std::string& path, LibPartFile
         *file = kept->second.part.file;
         return true;
     }
-    return ReadLibPartFileAt(path, file, error);
+    return ReadLibPartFile(path, file, error);
 }
 
 void TakeBackHeldSave(Host& host)

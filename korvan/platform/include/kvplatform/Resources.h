@@ -1,9 +1,9 @@
 // The resource manager.
 //
 // A resource module is the resources a module carries: on Windows the resource section
-// of a DLL, on ELF systems a compiled Windows resource image (.res) in the module. An
-// image can also be registered from memory on both targets. Resources are found by type
-// (a number, or a name such as "STRS"), number and language. One module is the active
+// of a DLL, on ELF systems a compiled Windows resource file (.res) in the module. A
+// resource file can also be registered from memory on both targets. Resources are found
+// by type (a number, or a name such as "STRS"), number and language. One module is the active
 // one; string lists and dialogs are read from it.
 #pragma once
 
@@ -26,9 +26,9 @@ constexpr uint16_t kRTIcon = 3;
 constexpr uint16_t kRTGroupIcon = 14;
 constexpr uint16_t kRTVersion = 16;
 
-// A .res image, which must stay valid while the module is registered, and a name for
+// A .res file, which must stay valid while the module is registered, and a name for
 // messages and RSFindModule (copied at registration).
-struct RSModuleImage {
+struct RSResFile {
     const void* data;
     uint32_t size;
     const char* name;
@@ -56,10 +56,10 @@ struct RSResource {
 // module is named by its file name (GetModuleFileNameA) and its resources are read
 // through the system's resource functions while it stays loaded.
 RSModuleId RSAddModule(RSModuleInstance module);
-// Registers a .res image from memory; kRSNoModule when it is not a valid image.
-RSModuleId RSAddImageModule(const RSModuleImage* image);
+// Registers a .res file from memory; kRSNoModule when it is not a valid resource file.
+RSModuleId RSAddResFileModule(const RSResFile* resFile);
 void RSRemoveModule(RSModuleId id);
-// The registered module whose image name is `name`, or kRSNoModule.
+// The registered module of the name `name` (its registration's), or kRSNoModule.
 RSModuleId RSFindModule(const char* name);
 RSModuleId RSGetActiveModule();
 RSModuleId RSSetActiveModule(RSModuleId id);  // returns the previously active module
@@ -80,9 +80,9 @@ bool RSGetIndString(char* buffer, int16_t listId, int16_t index, int16_t module,
 const RSResource* RSFindResource(RSModuleId module, const RSType& type, uint16_t number,
                                  uint16_t language = kRSAnyLanguage);
 
-// Every resource of a module (kRSActiveModule: the active one) in image order.
+// Every resource of a module (kRSActiveModule: the active one) in resource file order.
 void RSForEachResource(RSModuleId module, const std::function<void(const RSResource&)>& visit);
 
-// Parses a .res image; false with a reason when it is malformed. The resources point
-// into the image. Named types and names are given as Windows-1252 text.
-bool RSParseImage(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error);
+// Parses a .res file; false with a reason when it is malformed. The resources point
+// into the resource file. Named types and names are given as Windows-1252 text.
+bool RSParseResFile(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error);

@@ -1,6 +1,6 @@
 // What identifies a module to the resource manager on ELF systems: the module's .res
-// image, which it carries in a section of its own (the image names the module).
+// file, which it carries in a section of its own, and the module's name.
 #pragma once
 
-struct RSModuleImage;
-using RSModuleInstance = const RSModuleImage*;
+struct RSResFile;
+using RSModuleInstance = const RSResFile*;

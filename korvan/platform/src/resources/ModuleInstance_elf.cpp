@@ -1,4 +1,4 @@
-// On ELF systems a module's instance is the .res image it carries.
+// On ELF systems a module's instance is the .res file it carries.
 #include "kvplatform/Resources.h"
 
-RSModuleId RSAddModule(RSModuleInstance module) { return RSAddImageModule(module); }
+RSModuleId RSAddModule(RSModuleInstance module) { return RSAddResFileModule(module); }

@@ -11,10 +11,10 @@
 namespace kvplatform {
 namespace {
 
-// A .res image in memory; the resources point into it.
-class ImageSource : public ResourceSource {
+// A .res file in memory; the resources point into it.
+class ResFileSource : public ResourceSource {
 public:
-    explicit ImageSource(std::vector<RSResource> resources) : resources_(std::move(resources)) {}
+    explicit ResFileSource(std::vector<RSResource> resources) : resources_(std::move(resources)) {}
 
     const RSResource* Find(const RSType& type, uint16_t number, uint16_t language) override
     {
@@ -41,16 +41,16 @@ struct Module {
     std::unique_ptr<ResourceSource> source;
 };
 
-// The smallest valid image: the empty entry alone.
-constexpr uint8_t kHostImage[32] = {0, 0, 0, 0, 32, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+// The smallest valid resource file: the empty entry alone.
+constexpr uint8_t kHostResFile[32] = {0, 0, 0, 0, 32, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
 
 class Registry {
 public:
     Registry()
     {
         std::vector<RSResource> none;
-        RSParseImage(kHostImage, sizeof kHostImage, &none, nullptr);
-        hostId_ = Add(std::make_unique<ImageSource>(std::move(none)), "Korvan");
+        RSParseResFile(kHostResFile, sizeof kHostResFile, &none, nullptr);
+        hostId_ = Add(std::make_unique<ResFileSource>(std::move(none)), "Korvan");
         activeId_ = hostId_;
     }
 
@@ -136,20 +136,20 @@ bool SameType(const RSType& wanted, const RSType& type)
 
 using kvplatform::Modules;
 
-RSModuleId RSAddImageModule(const RSModuleImage* image)
+RSModuleId RSAddResFileModule(const RSResFile* resFile)
 {
-    if (image == nullptr) {
+    if (resFile == nullptr) {
         DBPrintf("Resource module refused: no image\n");
         return kRSNoModule;
     }
-    const std::string name = image->name != nullptr ? image->name : "";
+    const std::string name = resFile->name != nullptr ? resFile->name : "";
     std::vector<RSResource> resources;
     std::string reason;
-    if (!RSParseImage(image->data, image->size, &resources, &reason)) {
+    if (!RSParseResFile(resFile->data, resFile->size, &resources, &reason)) {
         DBPrintf("Resource module \"%s\" refused: %s\n", name.c_str(), reason.c_str());
         return kRSNoModule;
     }
-    return Modules().Add(std::make_unique<kvplatform::ImageSource>(std::move(resources)), name);
+    return Modules().Add(std::make_unique<kvplatform::ResFileSource>(std::move(resources)), name);
 }
 
 void RSRemoveModule(RSModuleId id) { Modules().Remove(id); }

@@ -1,5 +1,5 @@
 // The resource manager's registry of modules, whatever holds a module's resources: a
-// .res image in memory (both targets) or a loaded Windows module (ModuleInstance_win32).
+// .res file in memory (both targets) or a loaded Windows module (ModuleInstance_win32).
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@ struct ExportReport {
 // Writes into `folder`, which is created when missing:
 //   BITMAP n       bitmap-n.bmp and bitmap-n.png
 //   ICON n         icon-n.png
-//   GROUP_ICON n   icon-group-n.ico, with the icon images it lists
+//   GROUP_ICON n   icon-group-n.ico, with the icon pictures it lists
 //   VERSION 1      version.txt (other numbers: version-n.txt)
 //   STRS n         strings-n.txt
 // A resource of another language than the first of its type and number gets the

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "kvhost/addon/Image.h"
+#include "kvhost/addon/Picture.h"
 
 namespace kvhost::addon {
 
-bool DecodeBitmapDib(std::span<const uint8_t> dib, Image* image, std::string* error);
-bool DecodeIconDib(std::span<const uint8_t> dib, Image* image, std::string* error);
+bool DecodeBitmapDib(std::span<const uint8_t> dib, Picture* picture, std::string* error);
+bool DecodeIconDib(std::span<const uint8_t> dib, Picture* picture, std::string* error);
 
 // A .bmp file of a bitmap resource: BITMAPFILEHEADER, then the DIB unchanged.
 bool BitmapFile(std::span<const uint8_t> dib, std::vector<uint8_t>* file, std::string* error);

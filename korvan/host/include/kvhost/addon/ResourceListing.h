@@ -20,7 +20,7 @@ struct ResourceRow {
     uint32_t size = 0;
 };
 
-// One row per resource of `module`, in the image's order.
+// One row per resource of `module`, in the order the module holds them.
 std::vector<ResourceRow> ListResources(RSModuleId module);
 
 // The rows as a table with a header line: type, number, language (hex), size in bytes.

@@ -36,7 +36,7 @@ struct LibraryPart {
     std::string Key() const;
     // Takes in the part file at `path` (origin File): its content, and its stamp taken
     // before the read, so that a change while it reads shows as a change. False, with
-    // the fault, as ReadLibPartFileAt gives it.
+    // the fault, as ReadLibPartFile gives it.
     bool ReadFile(const std::string& path, std::string* error, bool* unread = nullptr);
 };
 

@@ -140,25 +140,26 @@ struct LibPartFile {
 bool DecodeAncestry(const std::vector<uint8_t>& content, std::vector<UnID>* ancestors);
 std::vector<uint8_t> EncodeAncestry(const std::vector<UnID>& ancestors);
 
-// Reads a whole file. False with a message "<fileName>: <fault>" (truncated, wrong
-// byte-order mark, a section outside the file, counts that do not fit, ...). Never
-// reads outside `bytes`. 'ANCS' and 'PARD' are checked too, so a file read here
-// yields its ancestors and parameters.
-bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName,
-                     LibPartFile* part, std::string* error);
-std::vector<uint8_t> WriteLibPartFile(const LibPartFile& part);
+// Decodes the bytes of a whole file. False with a message "<fileName>: <fault>"
+// (truncated, wrong byte-order mark, a section outside the file, counts that do not fit,
+// ...). Never reads outside `bytes`. 'ANCS' and 'PARD' are checked too, so a file
+// decoded here yields its ancestors and parameters.
+bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName,
+                       LibPartFile* part, std::string* error);
+std::vector<uint8_t> EncodeLibPartFile(const LibPartFile& part);
 
 // The largest library part file the host reads, 256 MiB, far beyond any part a library
 // holds, so that a stray huge file cannot take the host's memory.
 constexpr uint64_t kLargestPartFile = uint64_t(256) << 20;
 
-// Reads the library part file at `path` as ReadLibPartFile does. Its header is read
-// first: a file that is no library part, or is larger than kLargestPartFile, is refused
-// before the rest is read, and a file that does not fit the memory left is refused,
-// with a message "<path>: <fault>" in each case. `unread`, when given, tells a file
-// whose bytes could not be read at all (it cannot be opened or read, or does not fit
-// the memory left) from one refused for what it holds.
-bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error, bool* unread = nullptr);
+// Reads the library part file at `path` from the disk and decodes it as
+// DecodeLibPartFile does. Its header is read first: a file that is no library part, or
+// is larger than kLargestPartFile, is refused before the rest is read, and a file that
+// does not fit the memory left is refused, with a message "<path>: <fault>" in each
+// case. `unread`, when given, tells a file whose bytes could not be read at all (it
+// cannot be opened or read, or does not fit the memory left) from one refused for what
+// it holds.
+bool ReadLibPartFile(const std::string& path, LibPartFile* part, std::string* error, bool* unread = nullptr);
 
 // 'PARD' content (the bytes after the section header).
 bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* params, std::string* error);

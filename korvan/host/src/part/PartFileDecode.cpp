@@ -1,5 +1,5 @@
-// Reading a library part file. Every offset and count comes from outside, so each one
-// is checked against the file before it is used.
+// Decoding a library part file, and reading one from the disk. Every offset and count
+// comes from outside, so each one is checked against the file before it is used.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -68,8 +68,8 @@ std::string HeaderFault(const std::vector<uint8_t>& header, uint64_t size)
 
 } // namespace
 
-bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName, LibPartFile* part,
-                     std::string* error)
+bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileName, LibPartFile* part,
+                       std::string* error)
 {
     auto fail = [&](const std::string& fault) {
         *error = fileName + ": " + fault;
@@ -157,7 +157,7 @@ bool ReadLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fileN
     return true;
 }
 
-bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* error, bool* unread)
+bool ReadLibPartFile(const std::string& path, LibPartFile* part, std::string* error, bool* unread)
 {
     auto fail = [&](const std::string& fault) {
         *error = path + ": " + fault;
@@ -195,7 +195,7 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
         if (in.bad())
             return failUnread("cannot read");
         bytes.resize(kHeaderSize + size_t(in.gcount()));  // a file cut meanwhile is read as it is now
-        return ReadLibPartFile(bytes, path, part, error);
+        return DecodeLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
         return failUnread("not enough memory to read its " + to_string(size) + " bytes");
     }

@@ -16,7 +16,7 @@ struct Rgba {
 // export writes them in (at most 2^31 - 1 bytes).
 constexpr uint64_t kLargestPicture = uint64_t(1) << 30;
 
-struct Image {
+struct Picture {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<Rgba> pixels;  // width * height, row by row from the top

@@ -57,19 +57,19 @@ MIRELO_FUZZ_TARGET(LibPartFile)
     const std::vector<uint8_t> bytes(data, data + size);
     kvhost::LibPartFile part;
     std::string error;
-    if (!kvhost::ReadLibPartFile(bytes, kFileName, &part, &error)) {
+    if (!kvhost::DecodeLibPartFile(bytes, kFileName, &part, &error)) {
         FUZZ_CHECK(error.rfind(std::string(kFileName) + ": ", 0) == 0);  // names the file
         return 0;
     }
     (void)part.ParentUnID();
 
     // What the host writes reads back, and writes again byte for byte.
-    const std::vector<uint8_t> written = kvhost::WriteLibPartFile(part);
+    const std::vector<uint8_t> written = kvhost::EncodeLibPartFile(part);
     kvhost::LibPartFile again;
-    FUZZ_CHECK(kvhost::ReadLibPartFile(written, kFileName, &again, &error));
+    FUZZ_CHECK(kvhost::DecodeLibPartFile(written, kFileName, &again, &error));
     FUZZ_CHECK(again.unID == part.unID);
     FUZZ_CHECK(again.Ancestors() == part.Ancestors());
-    FUZZ_CHECK(kvhost::WriteLibPartFile(again) == written);
+    FUZZ_CHECK(kvhost::EncodeLibPartFile(again) == written);
 
     if (const kvhost::PartSection* params = part.Find(kvsdk::kSectParameters))
         CheckParameters(*params);
@@ -78,6 +78,6 @@ MIRELO_FUZZ_TARGET(LibPartFile)
     const std::string printed = kvhost::PrintPartSource(part, "Teil");
     kvhost::LibPartFile rebuilt;
     FUZZ_CHECK(kvhost::ParsePartSource(printed, "printed.part", nullptr, &rebuilt, nullptr, &error));
-    FUZZ_CHECK(kvhost::WriteLibPartFile(rebuilt) == written);
+    FUZZ_CHECK(kvhost::EncodeLibPartFile(rebuilt) == written);
     return 0;
 }

@@ -1,10 +1,10 @@
 // Reading the standard compiled Windows resource format (.res).
 //
-// An image is a sequence of DWORD-aligned entries. Each entry starts with its data size
-// and header size, then the type and the name (each either 0xFFFF and a 16-bit number,
+// A resource file is a sequence of DWORD-aligned entries. Each entry starts with its data
+// size and header size, then the type and the name (each either 0xFFFF and a 16-bit number,
 // or a zero-ended UTF-16 string), padding to a DWORD, the data version, memory flags,
 // language, version and characteristics; the data follows the header. The first entry
-// is an empty one that marks the format. Every read is checked against the image's size.
+// is an empty one that marks the format. Every read is checked against the file's size.
 #include <cstring>
 #include <string>
 
@@ -22,9 +22,9 @@ uint32_t AlignToDword(uint64_t offset, uint32_t limit)
     return aligned < limit ? uint32_t(aligned) : limit;
 }
 
-class ImageReader {
+class ResFileReader {
 public:
-    ImageReader(const uint8_t* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
+    ResFileReader(const uint8_t* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
 
     uint32_t Size() const { return size_; }
     bool Fits(uint64_t offset, uint64_t length, uint64_t limit) const
@@ -58,24 +58,24 @@ struct IdField {
 };
 
 // Reads an id field at `offset` within [.., limit); moves `offset` past it.
-bool ReadIdField(const ImageReader& image, uint32_t& offset, uint32_t limit, IdField* field)
+bool ReadIdField(const ResFileReader& resFile, uint32_t& offset, uint32_t limit, IdField* field)
 {
     *field = IdField();
-    if (!image.Fits(offset, 2, limit))
+    if (!resFile.Fits(offset, 2, limit))
         return false;
-    if (image.U16(offset) == 0xFFFF) {
-        if (!image.Fits(offset, 4, limit))
+    if (resFile.U16(offset) == 0xFFFF) {
+        if (!resFile.Fits(offset, 4, limit))
             return false;
         field->numbered = true;
-        field->number = image.U16(offset + 2);
+        field->number = resFile.U16(offset + 2);
         offset += 4;
         return true;
     }
     std::u16string units;
     for (;;) {
-        if (!image.Fits(offset, 2, limit))
+        if (!resFile.Fits(offset, 2, limit))
             return false;
-        const char16_t unit = image.U16(offset);
+        const char16_t unit = resFile.U16(offset);
         offset += 2;
         if (unit == 0)
             break;
@@ -88,42 +88,42 @@ bool ReadIdField(const ImageReader& image, uint32_t& offset, uint32_t limit, IdF
 std::string At(uint32_t offset) { return "entry at offset " + std::to_string(offset) + ": "; }
 
 // Parses the entry at `offset`; on success `next` is where the following one starts.
-bool ReadEntry(const ImageReader& image, uint32_t offset, RSResource* resource, IdField* type,
+bool ReadEntry(const ResFileReader& resFile, uint32_t offset, RSResource* resource, IdField* type,
                uint32_t* next, std::string* reason)
 {
-    if (!image.Fits(offset, 8, image.Size())) {
+    if (!resFile.Fits(offset, 8, resFile.Size())) {
         *reason = At(offset) + "truncated entry header";
         return false;
     }
-    const uint32_t dataSize = image.U32(offset);
-    const uint32_t headerSize = image.U32(offset + 4);
-    if (headerSize < kEmptyEntrySize || !image.Fits(offset, headerSize, image.Size())) {
+    const uint32_t dataSize = resFile.U32(offset);
+    const uint32_t headerSize = resFile.U32(offset + 4);
+    if (headerSize < kEmptyEntrySize || !resFile.Fits(offset, headerSize, resFile.Size())) {
         *reason = At(offset) + "header size " + std::to_string(headerSize) + " does not fit";
         return false;
     }
     const uint32_t headerEnd = offset + headerSize;
     uint32_t field = offset + 8;
     IdField name;
-    if (!ReadIdField(image, field, headerEnd, type) || !ReadIdField(image, field, headerEnd, &name)) {
+    if (!ReadIdField(resFile, field, headerEnd, type) || !ReadIdField(resFile, field, headerEnd, &name)) {
         *reason = At(offset) + "type or name runs past the header";
         return false;
     }
     field = AlignToDword(field, headerEnd);
-    if (!image.Fits(field, kFixedTailSize, headerEnd)) {
+    if (!resFile.Fits(field, kFixedTailSize, headerEnd)) {
         *reason = At(offset) + "header too short for its fields";
         return false;
     }
-    if (!image.Fits(headerEnd, dataSize, image.Size())) {
+    if (!resFile.Fits(headerEnd, dataSize, resFile.Size())) {
         *reason = At(offset) + "data of " + std::to_string(dataSize) + " bytes runs past the end";
         return false;
     }
     resource->type = type->numbered ? RSType::Numbered(type->number) : RSType::Named(type->text.c_str());
     resource->nameText = name.numbered ? std::string() : name.text;
     resource->number = name.numbered ? name.number : 0;
-    resource->language = image.U16(field + 6);
-    resource->data = image.At(headerEnd);
+    resource->language = resFile.U16(field + 6);
+    resource->data = resFile.At(headerEnd);
     resource->size = dataSize;
-    *next = AlignToDword(uint64_t(headerEnd) + dataSize, image.Size());
+    *next = AlignToDword(uint64_t(headerEnd) + dataSize, resFile.Size());
     return true;
 }
 
@@ -136,24 +136,24 @@ bool Refuse(std::string* error, const std::string& reason)
 
 } // namespace
 
-bool RSParseImage(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error)
+bool RSParseResFile(const void* data, uint32_t size, std::vector<RSResource>* out, std::string* error)
 {
     if (data == nullptr || size < kEmptyEntrySize)
         return Refuse(error, "too small for a resource image");
-    const ImageReader image(static_cast<const uint8_t*>(data), size);
+    const ResFileReader resFile(static_cast<const uint8_t*>(data), size);
 
     std::vector<RSResource> resources;
     std::string reason;
     RSResource resource;
     IdField type;
     uint32_t offset = 0;
-    if (!ReadEntry(image, 0, &resource, &type, &offset, &reason))
+    if (!ReadEntry(resFile, 0, &resource, &type, &offset, &reason))
         return Refuse(error, reason);
     if (resource.size != 0 || !type.numbered || type.number != 0 || resource.number != 0 ||
         !resource.nameText.empty())
         return Refuse(error, "not a resource image: the first entry is not the empty one");
     while (offset < size) {
-        if (!ReadEntry(image, offset, &resource, &type, &offset, &reason))
+        if (!ReadEntry(resFile, offset, &resource, &type, &offset, &reason))
             return Refuse(error, reason);
         resources.push_back(resource);
     }

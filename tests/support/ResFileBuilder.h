@@ -1,4 +1,4 @@
-// Builds compiled resource images (.res) in memory, for tests.
+// Builds compiled resource files (.res) in memory, for tests.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 
 namespace kvtest {
 
-class ResImageBuilder {
+class ResFileBuilder {
 public:
-    ResImageBuilder() { AddEntry(Id(uint16_t(0)), Id(uint16_t(0)), 0, {}); }  // the empty first entry
+    ResFileBuilder() { AddEntry(Id(uint16_t(0)), Id(uint16_t(0)), 0, {}); }  // the empty first entry
 
     struct Id {
         Id(uint16_t n) : number(n) {}
@@ -20,13 +20,13 @@ public:
         std::string text;  // ASCII; empty: numbered
     };
 
-    ResImageBuilder& Add(Id type, Id name, uint16_t language, const std::vector<uint8_t>& data)
+    ResFileBuilder& Add(Id type, Id name, uint16_t language, const std::vector<uint8_t>& data)
     {
         AddEntry(type, name, language, data);
         return *this;
     }
     // A string list: the count of bytes that follow, then the zero-ended strings.
-    ResImageBuilder& AddStrings(uint16_t number, const std::vector<std::string>& strings,
+    ResFileBuilder& AddStrings(uint16_t number, const std::vector<std::string>& strings,
                                 uint16_t language = kRSLangEnUS)
     {
         return Add("STRS", number, language, StringList(strings));
@@ -97,13 +97,13 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// Registers an image for the life of the object.
+// Registers a resource file for the life of the object.
 class ScopedModule {
 public:
     ScopedModule(const std::vector<uint8_t>& bytes, const char* name) : bytes_(bytes)
     {
-        const RSModuleImage image{bytes_.data(), uint32_t(bytes_.size()), name};
-        id_ = RSAddImageModule(&image);
+        const RSResFile resFile{bytes_.data(), uint32_t(bytes_.size()), name};
+        id_ = RSAddResFileModule(&resFile);
     }
     ~ScopedModule() { RSRemoveModule(id_); }
     ScopedModule(const ScopedModule&) = delete;

@@ -47,9 +47,9 @@ MIRELO_FUZZ_TARGET(PartSource)
     FUZZ_CHECK(kvhost::CheckPartName(name, &fault));
 
     // What builds is a library part file that reads.
-    const std::vector<uint8_t> bytes = kvhost::WriteLibPartFile(part);
+    const std::vector<uint8_t> bytes = kvhost::EncodeLibPartFile(part);
     kvhost::LibPartFile read;
-    FUZZ_CHECK(kvhost::ReadLibPartFile(bytes, "built.qbm", &read, &error));
+    FUZZ_CHECK(kvhost::DecodeLibPartFile(bytes, "built.qbm", &read, &error));
 
     // Printing and building again gives the same file.
     const std::string printed = kvhost::PrintPartSource(part, name);
@@ -57,7 +57,7 @@ MIRELO_FUZZ_TARGET(PartSource)
     std::string rebuiltName;
     FUZZ_CHECK(kvhost::ParsePartSource(printed, "printed.part", nullptr, &rebuilt, &rebuiltName, &error));
     FUZZ_CHECK(rebuiltName == name);
-    FUZZ_CHECK(kvhost::WriteLibPartFile(rebuilt) == bytes);
+    FUZZ_CHECK(kvhost::EncodeLibPartFile(rebuilt) == bytes);
 
     // Every warning of the build's checks names the source.
     kvhost::PartSource source;

@@ -1,5 +1,5 @@
-// The platform's reading of compiled resource images (.res), and what reads the
-// resources of a registered image: its string lists and the embedded file list that
+// The platform's reading of compiled resource files (.res), and what reads the
+// resources of a registered one: its string lists and the embedded file list that
 // the host's loader takes from an add-on.
 #include <cstring>
 #include <string>
@@ -29,11 +29,11 @@ void ReadStringList(RSModuleId module, uint16_t number)
 
 } // namespace
 
-MIRELO_FUZZ_TARGET(ResImage)
+MIRELO_FUZZ_TARGET(ResFile)
 {
     std::vector<RSResource> resources;
     std::string error;
-    if (!RSParseImage(data, uint32_t(size), &resources, &error)) {
+    if (!RSParseResFile(data, uint32_t(size), &resources, &error)) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
@@ -42,8 +42,8 @@ MIRELO_FUZZ_TARGET(ResImage)
         FUZZ_CHECK(resource.size <= size - size_t(resource.data - data));
     }
 
-    const RSModuleImage image{data, uint32_t(size), "fuzzed"};
-    const RSModuleId module = RSAddImageModule(&image);
+    const RSResFile resFile{data, uint32_t(size), "fuzzed"};
+    const RSModuleId module = RSAddResFileModule(&resFile);
     FUZZ_CHECK(module != kRSNoModule);  // what parses registers
     for (const RSResource& resource : resources)
         if (resource.type.name == "STRS" && resource.nameText.empty())

@@ -17,23 +17,23 @@ namespace {
 using namespace kvhost::addon;
 using Data = std::span<const uint8_t>;
 
-void CheckPicture(const Image& image)
+void CheckPicture(const Picture& picture)
 {
-    FUZZ_CHECK(image.width > 0 && image.height > 0);
-    FUZZ_CHECK(image.pixels.size() == size_t(image.width) * image.height);
-    const std::vector<uint8_t> png = EncodePng(image);
-    FUZZ_CHECK(png.size() > uint64_t(image.width) * image.height * 4);
+    FUZZ_CHECK(picture.width > 0 && picture.height > 0);
+    FUZZ_CHECK(picture.pixels.size() == size_t(picture.width) * picture.height);
+    const std::vector<uint8_t> png = EncodePng(picture);
+    FUZZ_CHECK(png.size() > uint64_t(picture.width) * picture.height * 4);
 }
 
 void Bitmap(Data dib)
 {
-    Image image;
+    Picture picture;
     std::string error;
-    if (!DecodeBitmapDib(dib, &image, &error)) {
+    if (!DecodeBitmapDib(dib, &picture, &error)) {
         FUZZ_CHECK(!error.empty());
         return;
     }
-    CheckPicture(image);
+    CheckPicture(picture);
     std::vector<uint8_t> file;
     FUZZ_CHECK(BitmapFile(dib, &file, &error));  // what decodes has a .bmp file
     FUZZ_CHECK(file.size() == 14 + dib.size());
@@ -41,10 +41,10 @@ void Bitmap(Data dib)
 
 void Icon(Data dib)
 {
-    Image image;
+    Picture picture;
     std::string error;
-    if (DecodeIconDib(dib, &image, &error))
-        CheckPicture(image);
+    if (DecodeIconDib(dib, &picture, &error))
+        CheckPicture(picture);
     else
         FUZZ_CHECK(!error.empty());
 }
@@ -58,9 +58,9 @@ void IconGroup(Data group)
         return;
     }
     FUZZ_CHECK(!entries.empty() && 6 + entries.size() * 14 <= group.size());
-    // Each entry's image: the group's own bytes stand in for them.
-    const std::vector<Data> images(entries.size(), group);
-    const std::vector<uint8_t> ico = IcoFile(entries, images);
+    // Each entry's picture: the group's own bytes stand in for them.
+    const std::vector<Data> pictures(entries.size(), group);
+    const std::vector<uint8_t> ico = IcoFile(entries, pictures);
     FUZZ_CHECK(ico.size() == 6 + entries.size() * (16 + group.size()));
 }
 
