@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvhost/loader/AddOnLoader.h"
+#include "ResFileBuilder.h"
 #include "kvplatform/Resources.h"
 
 namespace {
@@ -14,68 +15,13 @@ namespace {
 using kvhost::EmbeddedFile;
 using kvhost::ReadEmbeddedFiles;
 using Bytes = std::vector<uint8_t>;
-
-void PutU16(Bytes& out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutU32(Bytes& out, uint32_t v)
-{
-    PutU16(out, uint16_t(v));
-    PutU16(out, uint16_t(v >> 16));
-}
-
-void Align4(Bytes& out)
-{
-    while (out.size() % 4 != 0)
-        out.push_back(0);
-}
-
-// A .res file: the empty leading entry, then resources of a named type.
-class ResFile {
-public:
-    ResFile() { Add("", 0, Bytes()); }
-
-    ResFile& Add(const std::string& type, uint16_t number, const Bytes& data)
-    {
-        Bytes header;
-        if (type.empty()) {
-            PutU16(header, 0xFFFF);
-            PutU16(header, 0);
-        } else {
-            for (char c : type)
-                PutU16(header, uint16_t(c));
-            PutU16(header, 0);
-        }
-        PutU16(header, 0xFFFF);
-        PutU16(header, number);
-        Align4(header);
-        PutU32(header, 0);                           // data version
-        PutU16(header, type.empty() ? 0 : 0x1030);   // memory flags
-        PutU16(header, type.empty() ? 0 : 0x0409);   // language
-        PutU32(header, 0);                           // version
-        PutU32(header, 0);                           // characteristics
-
-        PutU32(bytes_, uint32_t(data.size()));
-        PutU32(bytes_, uint32_t(8 + header.size()));
-        bytes_.insert(bytes_.end(), header.begin(), header.end());
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
-        Align4(bytes_);
-        return *this;
-    }
-
-    const Bytes& bytes() const { return bytes_; }
-
-private:
-    Bytes bytes_;
-};
+using kvtest::ResFileBuilder;
+using kvtest::ScopedModule;
 
 Bytes Counted(const Bytes& content, uint32_t count)
 {
     Bytes out;
-    PutU32(out, count);
+    ResFileBuilder::PutU32(out, count);
     out.insert(out.end(), content.begin(), content.end());
     return out;
 }
@@ -89,14 +35,14 @@ Bytes Entry(const std::string& name, uint16_t number)
 {
     Bytes entry(262, 0);
     std::memcpy(entry.data(), name.data(), std::min<size_t>(name.size(), 262));
-    PutU16(entry, number);
+    ResFileBuilder::PutU16(entry, number);
     return entry;
 }
 
 Bytes FileList(const std::vector<Bytes>& entries, uint16_t count)
 {
     Bytes content;
-    PutU16(content, count);
+    ResFileBuilder::PutU16(content, count);
     for (const Bytes& e : entries)
         content.insert(content.end(), e.begin(), e.end());
     return content;
@@ -105,36 +51,18 @@ Bytes FileList(const std::vector<Bytes>& entries, uint16_t count)
 const Bytes kTemplate = {'W', 'W', 22, 0, 1, 2, 3};
 const Bytes kMacro = {'W', 'W', 22, 0, 9};
 
-// Registers a resource file for the life of the object.
-class Registered {
-public:
-    explicit Registered(const ResFile& resFile) : bytes_(resFile.bytes())
-    {
-        const RSResFile module{bytes_.data(), uint32_t(bytes_.size()), "embedded files test"};
-        id_ = RSAddResFileModule(&module);
-    }
-    ~Registered() { RSRemoveModule(id_); }
-    Registered(const Registered&) = delete;
-    Registered& operator=(const Registered&) = delete;
-    RSModuleId id() const { return id_; }
-
-private:
-    Bytes bytes_;
-    RSModuleId id_;
-};
-
 TEST(EmbeddedFiles, EveryListedFileIsReadWithItsNameAndNumber)
 {
-    ResFile resFile;
-    resFile.Add("FLDR", 128, Counted(FileList({Entry("Vorlage.qbm", 32500), Entry("Sammlung \xC4.qbm", 7)}, 2)))
-        .Add("FILE", 32500, Counted(kTemplate))
-        .Add("FILE", 7, Counted(kMacro));
-    Registered module(resFile);
-    ASSERT_NE(module.id(), kRSNoModule);
+    ResFileBuilder resFile;
+    resFile.Add("FLDR", 128, kRSLangEnUS, Counted(FileList({Entry("Vorlage.qbm", 32500), Entry("Sammlung \xC4.qbm", 7)}, 2)))
+        .Add("FILE", 32500, kRSLangEnUS, Counted(kTemplate))
+        .Add("FILE", 7, kRSLangEnUS, Counted(kMacro));
+    const ScopedModule module(resFile.Bytes(), "embedded files test");
+    ASSERT_NE(module.Id(), kRSNoModule);
 
     std::vector<EmbeddedFile> files;
     std::string error;
-    ASSERT_TRUE(ReadEmbeddedFiles(module.id(), &files, &error)) << error;
+    ASSERT_TRUE(ReadEmbeddedFiles(module.Id(), &files, &error)) << error;
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].name, "Vorlage.qbm");
     EXPECT_EQ(files[0].number, 32500);
@@ -146,12 +74,12 @@ TEST(EmbeddedFiles, EveryListedFileIsReadWithItsNameAndNumber)
 
 TEST(EmbeddedFiles, AModuleWithoutAListHasNoFiles)
 {
-    ResFile resFile;
-    resFile.Add("FILE", 32500, Counted(kTemplate));
-    Registered module(resFile);
+    ResFileBuilder resFile;
+    resFile.Add("FILE", 32500, kRSLangEnUS, Counted(kTemplate));
+    const ScopedModule module(resFile.Bytes(), "embedded files test");
     std::vector<EmbeddedFile> files{EmbeddedFile{}};
     std::string error;
-    EXPECT_TRUE(ReadEmbeddedFiles(module.id(), &files, &error)) << error;
+    EXPECT_TRUE(ReadEmbeddedFiles(module.Id(), &files, &error)) << error;
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(ReadEmbeddedFiles(kRSNoModule, &files, &error)) << error;
 }
@@ -173,16 +101,16 @@ class MalformedFiles : public ::testing::TestWithParam<Malformed> {};
 TEST_P(MalformedFiles, AreRefusedWithAMessage)
 {
     const Malformed& m = GetParam();
-    ResFile resFile;
-    resFile.Add("FLDR", 128, m.list);
+    ResFileBuilder resFile;
+    resFile.Add("FLDR", 128, kRSLangEnUS, m.list);
     if (!m.file.empty())
-        resFile.Add("FILE", 32500, m.file);
-    Registered module(resFile);
-    ASSERT_NE(module.id(), kRSNoModule);
+        resFile.Add("FILE", 32500, kRSLangEnUS, m.file);
+    const ScopedModule module(resFile.Bytes(), "embedded files test");
+    ASSERT_NE(module.Id(), kRSNoModule);
 
     std::vector<EmbeddedFile> files;
     std::string error;
-    EXPECT_FALSE(ReadEmbeddedFiles(module.id(), &files, &error));
+    EXPECT_FALSE(ReadEmbeddedFiles(module.Id(), &files, &error));
     EXPECT_TRUE(files.empty());
     EXPECT_NE(error.find(m.reason), std::string::npos) << error;
 }
