@@ -1,14 +1,14 @@
 // The add-on's core, linked into a test program, run in-process against the host
 // stand-in the way the host runs the loaded module. Each piece is undone when it goes:
 //
-//     kvtest::TestLibrary library;                  // a private library folder
+//     kvtest::TestLibrary library;                        // a private library folder
 //     kvhost::Host host;
 //     kvtest::LoadLibraryFolder(host, library.Folder());  // its part files, then
-//     kvtest::AddTemplate(host);                    // the add-on's embedded template
-//     kvtest::StartedAddOn addOn(host);             // the exports, StartAddOn ... StopAddOn
+//     kvtest::AddTemplate(host);                          // the add-on's embedded template
+//     kvtest::StartedAddOn addOn(host);                   // the exports, StartAddOn ... StopAddOn
 //     kvtest::ScriptedUser user({"select Regal-Typ", "click Auswählen", "name Mein Regal"});
-//     kvtest::RunMenuCommand(host);                 // the add-on's menu command
-//     user.Alerts();                                // what the user was told
+//     kvtest::RunMenuCommand(host);                       // the add-on's menu command
+//     user.Alerts();                                      // what the user was told
 //
 // A test that drives the add-on's objects itself, without its entry points, points the
 // module state at a host (or at a table of its own) instead:
