@@ -2,69 +2,15 @@
 
 #include <stdexcept>
 
-#include "TemplatePart.h"
 #include "catalogue/CollMacroManager.h"
 #include "frame/AddOnState.h"
-#include "korvan/sdk/HostCallTable.h"
 #include "korvan/sdk/Records.h"
-#include "kvplatform/Resources.h"
-#include "resources/ResourceModule.h"
-#include "AddOnResources.h"
-
-// The add-on's two exports, from the core linked into this program.
-extern "C" void GetExportedFuncAddrs(kvsdk::ExportedEntryRecord* record);
-extern "C" int32_t SetImportedFuncAddrs(const kvsdk::HostCallTable* table);
 
 namespace mirelo::bench {
 
-namespace {
+AddOnInProcess::AddOnInProcess(kvhost::Host& host) : host_(host), addOn_(host) {}
 
-// What the module's load does: its resources registered once, the host's module kept active.
-void RegisterAddOnResources()
-{
-    if (!kvtest::RegisterAddOnResources())
-        throw std::runtime_error("the add-on's resources cannot be registered");
-}
-
-kvsdk::ExportedEntryRecord EntryPoints()
-{
-    kvsdk::ExportedEntryRecord record{};
-    GetExportedFuncAddrs(&record);
-    return record;
-}
-
-} // namespace
-
-void LoadLibrary(kvhost::Host& host, const std::string& folder)
-{
-    const std::vector<std::string> problems = host.LoadLibraryFolders({folder});
-    if (!problems.empty())
-        throw std::runtime_error("the host refused " + problems.front());
-}
-
-void AddTemplate(kvhost::Host& host)
-{
-    std::string error;
-    if (host.AddEmbeddedFile(kvtest::TemplateFile(), &error) == 0)
-        throw std::runtime_error("the host refused the template: " + error);
-}
-
-AddOnInProcess::AddOnInProcess(kvhost::Host& host) : host_(host)
-{
-    RegisterAddOnResources();
-    const kvsdk::HostCallTable table = host.CallTable();
-    if (SetImportedFuncAddrs(&table) != 0)
-        throw std::runtime_error("SetImportedFuncAddrs failed");
-    if (EntryPoints().startAddOn(host.Token()) != 0 || gManager == nullptr)
-        throw std::runtime_error("StartAddOn failed");
-}
-
-AddOnInProcess::~AddOnInProcess()
-{
-    EntryPoints().stopAddOn();
-    host_.SetNotificationHandler(nullptr);
-    host_.SetMenuHandler(0, nullptr);
-}
+AddOnInProcess::~AddOnInProcess() = default;
 
 int32_t AddOnInProcess::ContainerCount() const
 {
@@ -94,13 +40,11 @@ std::vector<KV::UiEvent> AddOnInProcess::SaveSelection(const std::string& typeNa
         plan.Add(kvhost::PlanElement{"Regal", "Regal links", 0, 0, 0, 0.8, 0.4, 1.9, true});
     plan.SelectAll();
 
-    KV::ScriptedUiDriver user({"select " + typeName, "click Ausw\xC3\xA4hlen", "name " + fileName, "button 1"});
-    KV::UiDriver* previous = KV::GetUiDriver();
-    KV::SetUiDriver(&user);
+    kvtest::ScriptedUser user({"select " + typeName, "click Ausw\xC3\xA4hlen", "name " + fileName, "button 1"});
+    // The add-on's handler alone, without the host's work after a menu command.
     kvsdk::MenuParams params{};
     params.menuListId = int16_t(host_.MenuHandlerListId());
     host_.MenuHandler()(&params);
-    KV::SetUiDriver(previous);
     if (user.AnswersLeft() != 0)
         throw std::runtime_error("the save command did not ask what it should:\n" + user.Transcript());
     return user.Events();

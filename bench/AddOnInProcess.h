@@ -1,10 +1,11 @@
 // The add-on's core, linked into this program, run against a host stand-in in the
-// same process the way the host runs a loaded module: the add-on's resources
-// registered, the host call table handed over, the lifecycle entry points called.
-// Without a module boundary the numbers show the add-on's own work.
+// same process the way the host runs a loaded module, with the tests' harness
+// (tests/support/InProcessAddOn.h), and what the benchmark counts of it. Without a
+// module boundary the numbers show the add-on's own work.
 //
 //     kvhost::Host host;
-//     mirelo::bench::LoadLibrary(host, folder);   // the library and the template
+//     kvtest::LoadLibraryFolder(host, folder);    // the library, then
+//     kvtest::AddTemplate(host);                  // the template
 //     mirelo::bench::AddOnInProcess addOn(host);  // SetImportedFuncAddrs, StartAddOn
 //     host.NotifyWholeLibrary();                  // the add-on's whole-library refresh
 #pragma once
@@ -13,15 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "InProcessAddOn.h"
 #include "kvhost/services/Host.h"
 #include "kvplatform/UiDriver.h"
 
 namespace mirelo::bench {
-
-// Loads the library folder into `host`. Throws std::runtime_error when a file is refused.
-void LoadLibrary(kvhost::Host& host, const std::string& folder);
-// Adds the add-on's template, as the host does for a loaded add-on's embedded files.
-void AddTemplate(kvhost::Host& host);
 
 class AddOnInProcess {
 public:
@@ -43,6 +40,7 @@ public:
 
 private:
     kvhost::Host& host_;
+    kvtest::StartedAddOn addOn_;
 };
 
 } // namespace mirelo::bench

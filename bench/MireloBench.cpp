@@ -178,7 +178,7 @@ void Load(SizeRun& run, bool first)
     run.host.reset();  // the last run's library goes before the next one loads
     run.host = std::make_unique<kvhost::Host>();
     const int64_t held = heap::InUse();
-    Measure(*run.host, run.result.load, first, [&] { LoadLibrary(*run.host, run.folder); });
+    Measure(*run.host, run.result.load, first, [&] { kvtest::LoadLibraryFolder(*run.host, run.folder); });
     run.result.libraryBytes = heap::InUse() - held;
 }
 
@@ -188,7 +188,7 @@ void FirstRefresh(SizeRun& run)
     SizeResult& result = run.result;
     const GeneratedLibrary& library = result.library;
     kvhost::Host& host = *run.host;
-    AddTemplate(host);
+    kvtest::AddTemplate(host);
     AddOnInProcess addOn(host);
     Measure(host, result.first, true, [&] { host.NotifyWholeLibrary(); });
     result.entries = addOn.ContainerCount();

@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         library_ = mirelo::bench::GenerateLibrary(folder_.Folder(), kParts);
-        mirelo::bench::LoadLibrary(host_, folder_.Folder());
-        mirelo::bench::AddTemplate(host_);
+        kvtest::LoadLibraryFolder(host_, folder_.Folder());
+        kvtest::AddTemplate(host_);
         addOn_ = std::make_unique<AddOnInProcess>(host_);
     }
     void TearDown() override { addOn_.reset(); }

@@ -51,21 +51,17 @@ void CatalogueTest::Load()
 {
     // As in a session without --debug, which the host calls counted here assume.
     DBDropAll();
-    const std::vector<std::string> problems = host_.LoadLibraryFolders({library_.Folder()});
-    ASSERT_TRUE(problems.empty()) << problems.front();
-    std::string error;
-    ASSERT_NE(host_.AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
+    kvtest::LoadLibraryFolder(host_, library_.Folder());
+    kvtest::AddTemplate(host_);
 
-    mirelo::gHostCalls = host_.CallTable();
+    state_.emplace(host_);
     auto& slot = mirelo::gHostCalls.slots[kvsdk::kSlotLibPartRequest];
     gHostLibPartRequest = reinterpret_cast<kvsdk::RequestFn>(slot);
     slot = reinterpret_cast<kvsdk::HostEntry>(&CountingLibPartRequest);
     gTemplateRequests = 0;
 
-    mirelo::gInitialised = true;
-    mirelo::gToken = host_.Token();
     manager_ = new CCollMacroManager();
-    mirelo::gManager = manager_;
+    state_->SetManager(manager_);
     host_.SetNotificationHandler(&mirelo::NotificationHandler);
     host_.Journal().Clear();
 }
@@ -73,11 +69,9 @@ void CatalogueTest::Load()
 void CatalogueTest::TearDown()
 {
     DBSetSink(nullptr, nullptr);
+    state_.reset();
     delete manager_;
     manager_ = nullptr;
-    mirelo::gManager = nullptr;
-    mirelo::gToken = 0;
-    mirelo::gHostCalls = kvsdk::HostCallTable{};
 }
 
 int32_t CatalogueTest::IndexOf(const std::string& fileName) const

@@ -1,15 +1,18 @@
-// Runs the catalogue against the host stand-in in-process: a library folder built in
-// the test, the add-on's template as the embedded part, and the add-on's module state
-// (host call table, token, resource module, manager) pointing at that host.
+// Runs the catalogue against the host stand-in in-process, with the harness of
+// InProcessAddOn.h: a library folder built in the test, the add-on's template as the
+// embedded part, and the add-on's module state pointing at that host, with a manager
+// of the test's own and a count of the template requests.
 #pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "InProcessAddOn.h"
 #include "PartSpec.h"
 #include "TestLibrary.h"
 #include "catalogue/CollMacroManager.h"
@@ -55,6 +58,7 @@ protected:
 
 private:
     CCollMacroManager* manager_ = nullptr;
+    std::optional<kvtest::AddOnState> state_;
 };
 
 } // namespace cattest

@@ -1,6 +1,7 @@
 // The type dialog on its own: which clicks end it, and the state it leaves.
 #include <gtest/gtest.h>
 
+#include "InProcessAddOn.h"
 #include "catalogue/CollMacroManager.h"
 #include "command/DlgTypeList.h"
 #include "frame/AddOnState.h"
@@ -15,16 +16,14 @@ protected:
     void SetUp() override
     {
         mirelo::gResModule = RSAddModule(mirelo::ResourceModule("Mirelo test"));
-        KV::SetUiDriver(&ui);
     }
     void TearDown() override
     {
-        KV::SetUiDriver(nullptr);
         RSRemoveModule(mirelo::gResModule);
         mirelo::gResModule = kRSNoModule;
     }
 
-    KV::ScriptedUiDriver ui;
+    kvtest::ScriptedUser ui;
     CCollMacroManager catalogue;
 };
 

@@ -1,9 +1,7 @@
-// Building a folder of part sources, and the library part files' own reads and writes.
+// Building a folder of part sources into part files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "TempFolder.h"
 #include "TemplateBytes.h"
@@ -107,27 +105,6 @@ TEST_F(SourceFolder, MissingFolderAndUnreadablePartsAreReported)
     std::vector<KnownPart> more;
     EXPECT_FALSE(CollectKnownParts(dir / "lib", &more, &error));
     EXPECT_EQ(error, dir / "lib/Kaputt.qbm: truncated: 2 bytes, the header alone takes 128");
-}
-
-TEST(PartFiles, AtomicWriteReplacesTheFileAndKeepsItsPermissions)
-{
-    TempFolder dir;
-    std::string error;
-    const std::string path = dir / "Teil.qbm";
-    ASSERT_TRUE(WriteFileAtomically(path, {1, 2, 3}, &error)) << error;
-    ::chmod(path.c_str(), 0640);  // on Windows: not read-only
-    const fs::perms before = fs::status(IO::PathFromUtf8(path)).permissions();
-    ASSERT_TRUE(WriteFileAtomically(path, {4, 5}, &error)) << error;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(path, &bytes, &error)) << error;
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 5}));
-    EXPECT_EQ(fs::status(IO::PathFromUtf8(path)).permissions(), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file is left";
-
-    EXPECT_FALSE(WriteFileAtomically(dir / "fehlt/Teil.qbm", {1}, &error));
-    EXPECT_EQ(error.rfind(dir / "fehlt/Teil.qbm: cannot create a temporary file beside it", 0), 0u) << error;
-    EXPECT_FALSE(ReadWholeFile(dir / "fehlt.qbm", &bytes, &error));
-    EXPECT_EQ(error, dir / "fehlt.qbm: cannot open (No such file or directory)");
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-// The add-on run in-process against the host stand-in, on a private copy of a library
-// folder: the module's own entry points are called as the host calls them (the host
-// call table, StartAddOn with the host's token, StopAddOn at the end), the scripted
-// user answers, and every byte of the library can be read before and after.
+// The add-on run in-process on a private copy of a library folder, with the harness of
+// InProcessAddOn.h, as the flows under faults need it: the plan the save command
+// works on, and every part file as the host wrote it, caught at each write.
 //
-//     robustness::LibraryCopy copy(pristineFolder);
+//     kvtest::TestLibrary copy(kvtest::CopyOf{pristineFolder});
 //     robustness::AddOnRun run(copy.Folder(), planPath);
 //     run.WholeLibraryNotification();
 //     run.SaveCommand({"select Regal-Container", "click Auswählen", "name Mein Regal"});
@@ -12,36 +11,16 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "catalogue/CollMacroManager.h"
-#include "kvhost/services/Host.h"
-#include "kvplatform/UiDriver.h"
+#include "InProcessAddOn.h"
+#include "TestLibrary.h"
 
 namespace robustness {
 
-// Every file below a folder, by path relative to it ("/" between folders).
-using FolderBytes = std::map<std::string, std::vector<uint8_t>>;
-FolderBytes ReadFolder(const std::string& folder);
-
-// A fresh temporary folder holding a copy of `source`; removed with the object.
-class LibraryCopy {
-public:
-    explicit LibraryCopy(const std::string& source);
-    ~LibraryCopy();
-    LibraryCopy(const LibraryCopy&) = delete;
-    LibraryCopy& operator=(const LibraryCopy&) = delete;
-
-    const std::string& Folder() const { return folder_; }
-
-private:
-    std::string folder_;
-};
-
-// The add-on's resources, registered once per process as the module does at load.
-void RegisterAddOnResources();
+using kvtest::FolderBytes;
 
 class AddOnRun {
 public:
@@ -73,7 +52,8 @@ private:
 
     std::string folder_;
     kvhost::Host host_;
-    KV::ScriptedUiDriver ui_;
+    std::optional<kvtest::StartedAddOn> addOn_;
+    kvtest::ScriptedUser user_;
     kvsdk::NotificationHandlerProc addOnHandler_ = nullptr;
     std::vector<WrittenFile> written_;
 };

@@ -29,9 +29,9 @@ struct Libraries {
     kvtest::TestLibrary built;
     kvtest::TestLibrary crowdedBuilt;
     kvtest::TestLibrary emptyMacroBuilt;
-    std::unique_ptr<LibraryCopy> started;
-    std::unique_ptr<LibraryCopy> crowdedStarted;
-    std::unique_ptr<LibraryCopy> emptyMacroStarted;
+    std::unique_ptr<kvtest::TestLibrary> started;
+    std::unique_ptr<kvtest::TestLibrary> crowdedStarted;
+    std::unique_ptr<kvtest::TestLibrary> emptyMacroStarted;
 };
 
 // A container type of lamps and its collection macro, which calls no component yet.
@@ -51,9 +51,9 @@ void AddLampType(kvtest::TestLibrary& library)
                       "param coll_name text \"Leuchten-Sammlung.qbm\" \"Name des passenden Sammel-Macro\"\n");
 }
 
-std::unique_ptr<LibraryCopy> Started(const kvtest::TestLibrary& library)
+std::unique_ptr<kvtest::TestLibrary> Started(const kvtest::TestLibrary& library)
 {
-    auto started = std::make_unique<LibraryCopy>(library.Folder());
+    auto started = std::make_unique<kvtest::TestLibrary>(kvtest::CopyOf{library.Folder()});
     AddOnRun run(started->Folder(), "");
     run.WholeLibraryNotification();
     return started;
@@ -112,7 +112,7 @@ void RunFlow(Flow flow, AddOnRun& run)
         run.SaveCommand(kSaveAnswers);
 }
 
-std::unique_ptr<AddOnRun> StartRun(Flow flow, const LibraryCopy& copy)
+std::unique_ptr<AddOnRun> StartRun(Flow flow, const kvtest::TestLibrary& copy)
 {
     auto run = std::make_unique<AddOnRun>(copy.Folder(), flow == Flow::Save ? kPlan : "");
     if (flow == Flow::Save)
@@ -157,8 +157,8 @@ const Reference& CleanRun(Flow flow, Library library)
     if (found != references.end())
         return found->second;
     Reference reference;
-    LibraryCopy copy(StartFolder(flow, library));
-    reference.before = ReadFolder(copy.Folder());
+    kvtest::TestLibrary copy(kvtest::CopyOf{StartFolder(flow, library)});
+    reference.before = copy.Files();
     {
         std::unique_ptr<AddOnRun> run = StartRun(flow, copy);
         RunFlow(flow, *run);
@@ -168,7 +168,7 @@ const Reference& CleanRun(Flow flow, Library library)
         for (const KV::AlertView& alert : alerts)
             EXPECT_EQ(Classify(alert), Alert::Saved);
     }
-    reference.after = ReadFolder(copy.Folder());
+    reference.after = copy.Files();
     EXPECT_NE(reference.after, reference.before) << "the clean run changes the library";
     if (flow == Flow::Save) {
         EXPECT_EQ(reference.after.count(kComponent), 1u);

@@ -30,7 +30,7 @@ extern const char kComponent[];  // the file the save command writes
 // The folder a flow starts from; built once per process.
 const std::string& StartFolder(Flow flow, Library library);
 // The add-on started on `copy` as the flow expects it.
-std::unique_ptr<AddOnRun> StartRun(Flow flow, const LibraryCopy& copy);
+std::unique_ptr<AddOnRun> StartRun(Flow flow, const kvtest::TestLibrary& copy);
 void RunFlow(Flow flow, AddOnRun& run);
 
 // The cannot-overwrite warnings: the refresh's, and the save's after saving.

@@ -135,7 +135,7 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
     int64_t k = 1;
     for (;; ++k) {
         SCOPED_TRACE("fault at " + std::to_string(k));
-        LibraryCopy copy(StartFolder(flow, library));
+        kvtest::TestLibrary copy(kvtest::CopyOf{StartFolder(flow, library)});
         std::unique_ptr<AddOnRun> run = StartRun(flow, copy);
         CCollMacroManager& manager = run->Manager();
         const int64_t liveBlocks = KVMemLiveBlocks();
@@ -161,13 +161,13 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
             EXPECT_TRUE(allowed.count(shown)) << "alert: " << alert.largeText.value_or("(none)");
             // Never a success the library does not show.
             if (shown == Alert::Saved) {
-                const FolderBytes files = ReadFolder(copy.Folder());
+                const FolderBytes files = copy.Files();
                 for (const auto& [path, bytes] : reference.after)
                     EXPECT_TRUE(SameAsCleanEnd(reference, path, files, tolerance)) << path << " after the success note";
             }
         }
 
-        const FolderBytes files = ReadFolder(copy.Folder());
+        const FolderBytes files = copy.Files();
         ExpectNoTornOrStrayFiles(reference, files, tolerance);
         // A save that shows nothing ended like a cancel, before anything was written.
         if (flow == Flow::Save && alerts.empty()) {
@@ -183,7 +183,7 @@ TEST_P(FaultSweep, LeavesNoLeakNoFlagNoTornFileAndLosesNothing)
 
         run->WholeLibraryNotification();
         EXPECT_EQ(KVMemLiveBlocks(), liveBlocks);
-        ExpectRecovered(flow, reference, ReadFolder(copy.Folder()), tolerance);
+        ExpectRecovered(flow, reference, copy.Files(), tolerance);
 
         if (!reached.hit)
             break;
@@ -226,7 +226,7 @@ TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNo
         int64_t k = 1;
         for (;; ++k) {
             SCOPED_TRACE("fault " + std::to_string(int(fault)) + " at " + std::to_string(k));
-            LibraryCopy copy(StartFolder(Flow::Save, Library::Example));
+            kvtest::TestLibrary copy(kvtest::CopyOf{StartFolder(Flow::Save, Library::Example)});
             std::unique_ptr<AddOnRun> run = StartRun(Flow::Save, copy);
             for (SCollMacroId& entry : run->Manager().collMacros)
                 entry.membersIncomplete = true;
@@ -249,14 +249,14 @@ TEST(FaultSweepIncompleteType, SaveCollectsTheComponentsAgainOrRefusesAndLosesNo
             if (!alerts.empty()) {
                 EXPECT_TRUE(allowed.count(shown)) << alerts[0].largeText.value_or("(none)");
             }
-            const FolderBytes files = ReadFolder(copy.Folder());
+            const FolderBytes files = copy.Files();
             if (alerts.empty() || shown == Alert::MembersIncomplete) {
                 EXPECT_TRUE(files == reference.before) << "the library changed, and no save was reported";
             }
             ExpectNoTornOrStrayFiles(reference, files, tolerance);
 
             run->WholeLibraryNotification();
-            ExpectRecovered(Flow::Save, reference, ReadFolder(copy.Folder()), tolerance);
+            ExpectRecovered(Flow::Save, reference, copy.Files(), tolerance);
             if (!reached.hit || ::testing::Test::HasFatalFailure())
                 break;
         }

@@ -30,7 +30,7 @@ constexpr char kNoFork[] = "needs fork: the flow must crash in a copy of this pr
 // Runs the flow on `copy` in a child process that ends itself, without any clean-up,
 // once the temporary file of its k-th write is in place. False when the flow
 // completed first.
-bool DiesAtWrite(Flow flow, const LibraryCopy& copy, size_t k)
+bool DiesAtWrite(Flow flow, const kvtest::TestLibrary& copy, size_t k)
 {
     std::cout.flush();
     const long child = kvtest::StartChild([&] {
@@ -80,22 +80,22 @@ TEST_P(TornWrite, LeavesTheOldFileWholeAndNoTemporaryOnceTheLibraryIsLoadedAgain
     size_t k = 1;
     for (;; ++k) {
         SCOPED_TRACE("crash at write " + std::to_string(k));
-        LibraryCopy copy(StartFolder(flow, library));
+        kvtest::TestLibrary copy(kvtest::CopyOf{StartFolder(flow, library)});
         if (!DiesAtWrite(flow, copy, k))
             break;
-        EXPECT_EQ(TemporaryFiles(ReadFolder(copy.Folder())), 1u) << "the crash left no temporary file";
+        EXPECT_EQ(TemporaryFiles(copy.Files()), 1u) << "the crash left no temporary file";
 
         kvhost::Host restarted;
         const std::vector<std::string> problems = restarted.LoadLibraryFolders({copy.Folder()});
         EXPECT_TRUE(problems.empty()) << problems.front();
-        EXPECT_TRUE(SameFiles(reference, ReadFolder(copy.Folder()), AfterWrites(reference, k - 1)))
+        EXPECT_TRUE(SameFiles(reference, copy.Files(), AfterWrites(reference, k - 1)))
             << "the library is not as the clean run had it before its write " << k;
         if (flow == Flow::Refresh) {
             {
                 AddOnRun started(copy.Folder(), "");
                 started.WholeLibraryNotification();
             }
-            ExpectRecovered(flow, reference, ReadFolder(copy.Folder()), Tolerance{});
+            ExpectRecovered(flow, reference, copy.Files(), Tolerance{});
         }
         if (::testing::Test::HasFailure())
             break;
@@ -119,7 +119,7 @@ TEST(LeftoverTemporaries, OnlyThoseOfAPartFileWhoseWriterIsGoneAreRemoved)
 {
     if (!kvtest::CanFork())
         GTEST_SKIP() << kNoFork << " (a process id that has ended)";
-    LibraryCopy copy(StartFolder(Flow::Refresh, Library::Example));
+    kvtest::TestLibrary copy(kvtest::CopyOf{StartFolder(Flow::Refresh, Library::Example)});
     const std::string dead = kvtest::EndedProcessId();
     const std::string alive = kvtest::ParentProcessId();
     const std::vector<std::pair<std::string, bool>> files = {

@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         host_ = std::make_unique<kvhost::Host>();
-        savedCalls_ = mirelo::gHostCalls;
-        mirelo::gHostCalls = host_->CallTable();
-        mirelo::gToken = host_->Token();
-        KV::SetUiDriver(&ui_);
+        state_.PointAt(*host_);
         resources_.emplace();
         liveBlocks_ = KVMemLiveBlocks();
     }
@@ -62,10 +59,6 @@ protected:
         KVMemNoFailures();
         const int64_t live = KVMemLiveBlocks();
         resources_.reset();
-        KV::SetUiDriver(nullptr);
-        mirelo::gHostCalls = savedCalls_;
-        mirelo::gToken = 0;
-        mirelo::gManager = nullptr;
         host_.reset();
         EXPECT_EQ(live, liveBlocks_) << "blocks or handles left behind";
     }
@@ -82,11 +75,7 @@ protected:
         return macro.UnIDText();
     }
 
-    void LoadLibrary()
-    {
-        const std::vector<std::string> problems = host_->LoadLibraryFolders({library_.Folder()});
-        ASSERT_TRUE(problems.empty()) << problems.front();
-    }
+    void LoadLibrary() { kvtest::LoadLibraryFolder(*host_, library_.Folder()); }
 
     // Loads the library with a container subtype "Regal-Container" of the collection
     // macro "Sammlung.qbm" (unique ID `guid`) and these components, and the add-on's
@@ -100,9 +89,8 @@ protected:
         for (const std::string& component : components)
             library_.Add(kvtest::PartSpec(component).Parent(container.Id()));
         LoadLibrary();
-        std::string error;
-        ASSERT_NE(host_->AddEmbeddedFile(kvtest::TemplateFile(), &error), 0) << error;
-        mirelo::gManager = &manager_;
+        kvtest::AddTemplate(*host_);
+        state_.SetManager(&manager_);
         host_->SetNotificationHandler(&mirelo::NotificationHandler);
     }
 
@@ -176,11 +164,11 @@ protected:
 
     kvtest::TestLibrary library_;
     std::unique_ptr<kvhost::Host> host_;
-    KV::ScriptedUiDriver ui_;
+    kvtest::ScriptedUser ui_;
     CCollMacroManager manager_;
+    kvtest::AddOnState state_;
 
 private:
-    kvsdk::HostCallTable savedCalls_{};
     std::optional<mirelo::CActiveAddOnResources> resources_;
     int64_t liveBlocks_ = 0;
 };
@@ -392,7 +380,7 @@ TEST_F(CollMacroUpdate, NotificationsDuringThePassWaitUntilItHasEnded)
     LoadLibrary();
     AddEntry("Eins.qbm", first, {"Stuhl.qbm"});
     AddEntry("Zwei.qbm", second);
-    mirelo::gManager = &manager_;
+    state_.SetManager(&manager_);
     host_->SetNotificationHandler(&mirelo::NotificationHandler);
     host_->SetWholeLibraryNotificationInWrites(true);
 
@@ -520,8 +508,7 @@ TEST_F(CollMacroUpdate, SectionTheHostDoesNotStoreFailsTheUpdateAndTheNextOneMen
                                          std::to_string(answer == 0) + ".qbm";
             const std::string guid = WriteMacro(fileName, kAuthorsMacro);
             host_ = std::make_unique<kvhost::Host>();
-            mirelo::gHostCalls = host_->CallTable();
-            mirelo::gToken = host_->Token();
+            state_.PointAt(*host_);
             LoadLibrary();
             manager_.collMacros.Clear();
             manager_.libraryModified = false;

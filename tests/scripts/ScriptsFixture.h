@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/CollMacroManager.h"
+#include "InProcessAddOn.h"
 #include "frame/AddOnState.h"
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/ResultCodes.h"
@@ -65,13 +66,10 @@ protected:
 
     void SetUp() override
     {
-        savedCalls_ = mirelo::gHostCalls;
-        mirelo::gHostCalls = {};
-        mirelo::gHostCalls.slots[kvsdk::kSlotApplicationRequest] =
-            reinterpret_cast<kvsdk::HostEntry>(&FakeHost::Request);
-        mirelo::gHostCalls.slots[kvsdk::kSlotUpdateLibPartSection] =
-            reinterpret_cast<kvsdk::HostEntry>(&FakeHost::UpdateSection);
-        mirelo::gToken = 7;
+        kvsdk::HostCallTable calls{};
+        calls.slots[kvsdk::kSlotApplicationRequest] = reinterpret_cast<kvsdk::HostEntry>(&FakeHost::Request);
+        calls.slots[kvsdk::kSlotUpdateLibPartSection] = reinterpret_cast<kvsdk::HostEntry>(&FakeHost::UpdateSection);
+        state_.PointAt(calls, 7);
         FakeHost::answersApplication = true;
         FakeHost::version = 2207;
         FakeHost::refusedSection = 0;
@@ -84,8 +82,6 @@ protected:
     {
         KVMemNoFailures();
         resources_.reset();
-        mirelo::gHostCalls = savedCalls_;
-        mirelo::gToken = 0;
         EXPECT_EQ(KVMemLiveBlocks(), liveBlocks_) << "blocks or handles left behind";
     }
 
@@ -117,7 +113,7 @@ protected:
     CCollMacroManager manager_;
 
 private:
-    kvsdk::HostCallTable savedCalls_{};
+    kvtest::AddOnState state_;
     std::optional<mirelo::CActiveAddOnResources> resources_;
     int64_t liveBlocks_ = 0;
 };

@@ -22,6 +22,14 @@ TestLibrary::TestLibrary() : known_{{"Mirelo-Vorlage", TemplateUnID()}}
         throw std::runtime_error("cannot make a temporary folder");
 }
 
+TestLibrary::TestLibrary(const CopyOf& source) : TestLibrary()
+{
+    // Entry by entry into the new folder: copying a folder onto an existing one fails
+    // with the MinGW runtime.
+    for (const fs::directory_entry& entry : fs::directory_iterator(IO::PathFromUtf8(source.folder)))
+        fs::copy(entry.path(), IO::PathFromUtf8(folder_) / entry.path().filename(), fs::copy_options::recursive);
+}
+
 TestLibrary::~TestLibrary()
 {
     std::error_code ec;
@@ -31,6 +39,21 @@ TestLibrary::~TestLibrary()
 std::string TestLibrary::PathOf(const std::string& relativePath) const
 {
     return IO::Utf8FromPath((IO::PathFromUtf8(folder_) / IO::PathFromUtf8(relativePath)).lexically_normal());
+}
+
+FolderBytes TestLibrary::Files() const
+{
+    FolderBytes files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!kvhost::ReadWholeFile(entry.path().string(), &bytes, &error))
+            throw std::runtime_error(error);
+        files[entry.path().lexically_relative(folder_).generic_string()] = std::move(bytes);
+    }
+    return files;
 }
 
 void TestLibrary::Know(const std::string& path, const kvhost::UnID& id)

@@ -9,6 +9,7 @@
 //                       "parent Mirelo-Vorlage\n"
 //                       "param coll_name text \"Regale-Sammlung.qbm\"\n");
 //     library.AddSourceFolder(std::string(MIRELO_SOURCE_DIR) + "/examples/library");
+//     kvtest::TestLibrary copy(kvtest::CopyOf{library.Folder()});  // a private copy
 //     kvhost::Host host;
 //     host.LoadLibraryFolders({library.Folder()});
 //
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,18 @@
 
 namespace kvtest {
 
+// Every file below a folder, by path relative to it ("/" between folders).
+using FolderBytes = std::map<std::string, std::vector<uint8_t>>;
+
+// A library folder to copy, file by file and folder by folder, as it is.
+struct CopyOf {
+    std::string folder;
+};
+
 class TestLibrary {
 public:
     TestLibrary();
+    explicit TestLibrary(const CopyOf& source);
     ~TestLibrary();
     TestLibrary(const TestLibrary&) = delete;
     TestLibrary& operator=(const TestLibrary&) = delete;
@@ -35,6 +46,8 @@ public:
     const std::string& Folder() const { return folder_; }
     // The absolute path of a file in the folder.
     std::string PathOf(const std::string& relativePath) const;
+    // Every byte of the library as it is on the disk now.
+    FolderBytes Files() const;
 
     // Writes the part file; returns its absolute path.
     std::string Add(const PartSpec& part);
