@@ -105,90 +105,118 @@ Session::Outcome Session::RunMenuCommand(std::string* error)
     return Outcome::Continue;
 }
 
+Session::Outcome Session::SelectElements(const std::vector<std::string>& words, std::string* error)
+{
+    if (words.empty()) {
+        *error = "select what? all, none, or element numbers or names";
+        return Outcome::Failed;
+    }
+    if (host_.GetPlan().Elements().empty() && words != std::vector<std::string>{"none"}) {
+        *error = "the plan has no elements to select (korvan run --plan FILE loads a plan)";
+        return Outcome::Failed;
+    }
+    if (words.size() == 1 && words[0] == "all")
+        host_.GetPlan().SelectAll();
+    else if (words.size() == 1 && words[0] == "none")
+        host_.GetPlan().SelectNone();
+    else if (!host_.GetPlan().Select(words, error))
+        return Outcome::Failed;
+    PrintSelection();
+    return Outcome::Continue;
+}
+
+void Session::PrintPlan()
+{
+    const std::vector<PlanElement>& elements = host_.GetPlan().Elements();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const PlanElement& e = elements[i];
+        out_ << "  " << (e.selected ? "* " : "  ") << i + 1 << " " << e.kind << " \"" << e.name << "\" at "
+             << Number(e.x) << ", " << Number(e.y) << ", " << Number(e.z) << " size " << Number(e.width)
+             << " x " << Number(e.depth) << " x " << Number(e.height) << "\n";
+    }
+    PrintSelection();
+}
+
+Session::Outcome Session::QueueAnswer(const std::string& answer, std::string* error)
+{
+    if (scripted_ == nullptr) {
+        *error = "answers come from the keyboard in an interactive session";
+        return Outcome::Failed;
+    }
+    if (!CheckAnswer(answer, error))
+        return Outcome::Failed;
+    scripted_->AddAnswer(answer);
+    return Outcome::Continue;
+}
+
+void Session::Reload()
+{
+    std::vector<std::string> notes;
+    const bool wasWhole = host_.NotReadWhole().empty();
+    const std::vector<std::string> problems = host_.ReloadLibrary(&notes);
+    // The progress line of the refresh, still open, ends before the load's words.
+    if (progress_)
+        PrintEvents();
+    for (const std::string& problem : problems)
+        out_ << "  warning: refused " << problem << "\n";
+    for (const std::string& note : notes)
+        out_ << "  note: " << note << "\n";
+    if (!host_.NotReadWhole().empty())
+        out_ << "  warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
+    else if (!wasWhole)
+        out_ << "  note: the library was read whole"
+             << (host_.WriteRefusal().empty() ? "; writes are allowed again" : "") << "\n";
+    PrintEvents();
+    out_ << "  library: " << PartCount(host_.Library()) << "\n";
+}
+
+Session::Outcome Session::Show(const std::string& rest, const std::vector<std::string>& words, std::string* error)
+{
+    if (rest.empty()) {
+        *error = "show what? a part's name or #INDEX (list shows them)";
+        return Outcome::Failed;
+    }
+    const std::string which = words.size() == 1 ? words[0] : rest;
+    const int32_t index = FindPartForUser(host_, which);
+    if (index == 0) {
+        *error = "no library part '" + which + "'";
+        return Outcome::Failed;
+    }
+    ShowPart(host_, index, out_);
+    return Outcome::Continue;
+}
+
 Session::Outcome Session::Execute(const std::string& line, std::string* error)
 {
     if (IsBlankOrComment(line))
         return Outcome::Continue;
-    std::string text = Trimmed(line);
-    size_t blank = text.find_first_of(" \t");
-    std::string command = text.substr(0, blank);
-    std::string rest = blank == std::string::npos ? std::string() : Trimmed(text.substr(blank));
+    const std::string text = Trimmed(line);
+    const size_t blank = text.find_first_of(" \t");
+    const std::string command = text.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : Trimmed(text.substr(blank));
     std::vector<std::string> words;
     if (!SplitWords(rest, &words, error))
         return Outcome::Failed;
 
     if (command == "quit" || command == "exit")
         return Outcome::Quit;
-    if (command == "help") {
-        out_ << kHelp;
-    } else if (command == "menu") {
+    if (command == "menu")
         return RunMenuCommand(error);
-    } else if (command == "select") {
-        if (words.empty()) {
-            *error = "select what? all, none, or element numbers or names";
-            return Outcome::Failed;
-        }
-        if (host_.GetPlan().Elements().empty() && words != std::vector<std::string>{"none"}) {
-            *error = "the plan has no elements to select (korvan run --plan FILE loads a plan)";
-            return Outcome::Failed;
-        }
-        if (words.size() == 1 && words[0] == "all")
-            host_.GetPlan().SelectAll();
-        else if (words.size() == 1 && words[0] == "none")
-            host_.GetPlan().SelectNone();
-        else if (!host_.GetPlan().Select(words, error))
-            return Outcome::Failed;
-        PrintSelection();
-    } else if (command == "plan") {
-        const std::vector<PlanElement>& elements = host_.GetPlan().Elements();
-        for (size_t i = 0; i < elements.size(); ++i) {
-            const PlanElement& e = elements[i];
-            out_ << "  " << (e.selected ? "* " : "  ") << i + 1 << " " << e.kind << " \"" << e.name << "\" at "
-                 << Number(e.x) << ", " << Number(e.y) << ", " << Number(e.z) << " size " << Number(e.width)
-                 << " x " << Number(e.depth) << " x " << Number(e.height) << "\n";
-        }
-        PrintSelection();
-    } else if (command == "answer") {
-        if (scripted_ == nullptr) {
-            *error = "answers come from the keyboard in an interactive session";
-            return Outcome::Failed;
-        }
-        if (!CheckAnswer(rest, error))
-            return Outcome::Failed;
-        scripted_->AddAnswer(rest);
-    } else if (command == "reload") {
-        std::vector<std::string> notes;
-        const bool wasWhole = host_.NotReadWhole().empty();
-        const std::vector<std::string> problems = host_.ReloadLibrary(&notes);
-        // The progress line of the refresh, still open, ends before the load's words.
-        if (progress_)
-            PrintEvents();
-        for (const std::string& problem : problems)
-            out_ << "  warning: refused " << problem << "\n";
-        for (const std::string& note : notes)
-            out_ << "  note: " << note << "\n";
-        if (!host_.NotReadWhole().empty())
-            out_ << "  warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
-        else if (!wasWhole)
-            out_ << "  note: the library was read whole"
-                 << (host_.WriteRefusal().empty() ? "; writes are allowed again" : "") << "\n";
-        PrintEvents();
-        out_ << "  library: " << PartCount(host_.Library()) << "\n";
-    } else if (command == "list") {
+    if (command == "select")
+        return SelectElements(words, error);
+    if (command == "answer")
+        return QueueAnswer(rest, error);
+    if (command == "show")
+        return Show(rest, words, error);
+    if (command == "help")
+        out_ << kHelp;
+    else if (command == "plan")
+        PrintPlan();
+    else if (command == "reload")
+        Reload();
+    else if (command == "list")
         ListParts(host_, out_);
-    } else if (command == "show") {
-        if (rest.empty()) {
-            *error = "show what? a part's name or #INDEX (list shows them)";
-            return Outcome::Failed;
-        }
-        std::string which = words.size() == 1 ? words[0] : rest;
-        int32_t index = FindPartForUser(host_, which);
-        if (index == 0) {
-            *error = "no library part '" + which + "'";
-            return Outcome::Failed;
-        }
-        ShowPart(host_, index, out_);
-    } else {
+    else {
         *error = "unknown command '" + command + "' (help lists the commands)";
         return Outcome::Failed;
     }

@@ -84,7 +84,13 @@ private:
     // null to drop it).
     static void ShowDebugLine(const char* text, void* session);
     void PrintSelection();
+    // The commands of Execute that are more than a call.
     Outcome RunMenuCommand(std::string* error);
+    Outcome SelectElements(const std::vector<std::string>& words, std::string* error);
+    void PrintPlan();
+    Outcome QueueAnswer(const std::string& answer, std::string* error);
+    void Reload();
+    Outcome Show(const std::string& rest, const std::vector<std::string>& words, std::string* error);
 
     std::ostream& out_;
     std::ostream& err_;
