@@ -47,7 +47,7 @@ protected:
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library_.Folder(), "--plan",
                                    e2e::kDataDir + "/Kueche.plan", "--debug", "--script", "-"},
                                   library_.Work());
-        EXPECT_TRUE(korvan.Started());
+        EXPECT_TRUE(korvan.Started()) << korvan.StartFault();
         korvan.Send("help\n");
         EXPECT_TRUE(korvan.WaitForOutput("> help\n", 1)) << korvan.Output() << korvan.Errors();
         Session session;

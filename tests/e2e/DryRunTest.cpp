@@ -127,7 +127,7 @@ TEST_F(DryRun, ALibraryWithProblemsIsReportedWithTheAddOnsReasonsAndStatusTwo)
     const std::string whole = Read(damaged);
     std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(whole.data(), 300);
     e2e::KorvanProcess holder({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
-    ASSERT_TRUE(holder.Started());
+    ASSERT_TRUE(holder.Started()) << holder.StartFault();
     ASSERT_TRUE(holder.WaitForOutput("StartAddOn", 1)) << holder.Output() << holder.Errors();
     const auto before = Tree(library.Folder());
 

@@ -58,6 +58,10 @@ KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& 
 {
     KorvanProcess korvan(args, folder, program);
     KorvanResult result;
+    if (!korvan.Started()) {
+        result.errors = "korvan did not start: " + korvan.StartFault();
+        return result;
+    }
     result.status = korvan.Finish();
     result.output = korvan.Output();
     result.errors = korvan.Errors();

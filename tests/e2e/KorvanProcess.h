@@ -27,6 +27,8 @@ public:
     KorvanProcess& operator=(const KorvanProcess&) = delete;
 
     bool Started() const { return started_; }
+    // Why it did not start: the call that failed and the system's reason.
+    const std::string& StartFault() const { return startFault_; }
     // To its input; false when it no longer reads.
     bool Send(const std::string& text);
     // Waits until its output holds `text` at least `count` times; false when it ended
@@ -45,6 +47,7 @@ private:
     bool Running();
 
     bool started_ = false;
+    std::string startFault_;
     std::unique_ptr<Child> child_;
     std::string outputPath_, errorsPath_;
 };
@@ -54,7 +57,8 @@ struct KorvanResult {
     std::string output, errors;
 };
 
-// `korvan ARGS...` with no input, run to its end.
+// `korvan ARGS...` with no input, run to its end; one that did not start has status -1
+// and says why in its errors.
 KorvanResult RunKorvan(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& program = kKorvan);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -39,13 +40,16 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     // A child that ends early must not end the test with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        startFault_ = std::string("pipe2 (") + std::strerror(errno) + ")";
         return;
+    }
     // The output files are emptied here, before the child exists: where posix_spawn
     // returns before the child has run its file actions (under user-mode emulation it
     // does), a test would otherwise read the output of the child before.
     const int output = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int errors = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int openFault = output < 0 || errors < 0 ? errno : 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
@@ -58,10 +62,14 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    started_ = output >= 0 && errors >= 0 &&
-               posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-    if (started_)
+    if (openFault != 0) {
+        startFault_ = "its output files in " + folder + " (" + std::strerror(openFault) + ")";
+    } else if (const int fault = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)) {
+        startFault_ = "posix_spawn " + program + " (" + std::strerror(fault) + ")";
+    } else {
+        started_ = true;
         child_->pid = pid;
+    }
     posix_spawn_file_actions_destroy(&actions);
     for (const int fd : {output, errors})
         if (fd >= 0)

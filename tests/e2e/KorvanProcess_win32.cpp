@@ -68,8 +68,10 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        startFault_ = "CreatePipe (error " + std::to_string(GetLastError()) + ")";
         return;
+    }
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
     HANDLE output = CreateOutputFile(outputPath_, &inherit);
     HANDLE errors = CreateOutputFile(errorsPath_, &inherit);
@@ -84,8 +86,12 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION info{};
-    started_ = output != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE &&
-               CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    if (output == INVALID_HANDLE_VALUE || errors == INVALID_HANDLE_VALUE)
+        startFault_ = "its output files in " + folder + " (error " + std::to_string(GetLastError()) + ")";
+    else if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+        startFault_ = "CreateProcessW " + program + " (error " + std::to_string(GetLastError()) + ")";
+    else
+        started_ = true;
     if (started_) {
         CloseHandle(info.hThread);
         child_->process = info.hProcess;

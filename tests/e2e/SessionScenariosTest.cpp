@@ -68,7 +68,7 @@ protected:
                                          e2e::kDataDir + "/Kueche.plan", "--script", "-"};
         args.insert(args.end(), moreArgs.begin(), moreArgs.end());
         e2e::KorvanProcess korvan(args, library.Work());
-        EXPECT_TRUE(korvan.Started());
+        EXPECT_TRUE(korvan.Started()) << korvan.StartFault();
         size_t pauses = 0;
         for (const Step& step : steps) {
             korvan.Send(step.script);
@@ -447,7 +447,7 @@ TEST_F(SessionScenarios, ASessionThatCannotHoldItsLockDeletesNothingAndSaysItsSa
         e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--plan",
                                    e2e::kDataDir + "/Kueche.plan", "--script", "-"},
                                   library.Work());
-        ASSERT_TRUE(korvan.Started());
+        ASSERT_TRUE(korvan.Started()) << korvan.StartFault();
         korvan.Send(SaveCabinet(answers) + "\nanswer button 1\nmenu\n");
         EXPECT_EQ(korvan.Finish(), 3) << korvan.Errors();  // the start-up refresh's warnings go unanswered
         const std::string output = korvan.Output();
@@ -795,7 +795,7 @@ TEST_F(SessionScenarios, OutputThatIsNoTerminalKeepsTheWholeTranscript)
     FixtureLibrary library("zwei-typen");
     ASSERT_EQ(library.BuildFault(), "");
     e2e::KorvanProcess korvan({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
-    ASSERT_TRUE(korvan.Started());
+    ASSERT_TRUE(korvan.Started()) << korvan.StartFault();
     korvan.Send("reload\n");
     EXPECT_EQ(korvan.Finish(), 0) << korvan.Errors();
     const std::string output = korvan.Output();
