@@ -149,18 +149,24 @@ bool Session::HoldFolders(const RunOptions& options)
     return true;
 }
 
+void Session::PrintLoadWords(std::ostream& out, const char* indent, const std::vector<std::string>& problems,
+                             const std::vector<std::string>& notes)
+{
+    for (const std::string& problem : problems)
+        out << indent << "warning: refused " << problem << "\n";
+    for (const std::string& note : notes)
+        out << indent << "note: " << note << "\n";
+    if (!host_.NotReadWhole().empty())
+        out << indent << "warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
+}
+
 // The library folders' parts, and the add-on's embedded files beside them.
 void Session::LoadLibrary(const std::vector<std::string>& folders)
 {
     std::vector<std::string> notes;
     const std::vector<std::string> problems = host_.LoadLibraryFolders(folders, &notes);
     PrintEvents();  // ends the load's progress line
-    for (const std::string& problem : problems)
-        err_ << "warning: refused " << problem << "\n";
-    for (const std::string& note : notes)
-        err_ << "note: " << note << "\n";
-    if (!host_.NotReadWhole().empty())
-        err_ << "warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
+    PrintLoadWords(err_, "", problems, notes);
     std::string error;
     std::vector<EmbeddedFile> files;
     if (!addOn_->EmbeddedFiles(&files, &error))

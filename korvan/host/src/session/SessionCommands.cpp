@@ -157,13 +157,8 @@ void Session::Reload()
     // The progress line of the refresh, still open, ends before the load's words.
     if (progress_)
         PrintEvents();
-    for (const std::string& problem : problems)
-        out_ << "  warning: refused " << problem << "\n";
-    for (const std::string& note : notes)
-        out_ << "  note: " << note << "\n";
-    if (!host_.NotReadWhole().empty())
-        out_ << "  warning: " << host_.NotReadWhole() << "; " << kWritesNothingUntilWhole << "\n";
-    else if (!wasWhole)
+    PrintLoadWords(out_, "  ", problems, notes);
+    if (host_.NotReadWhole().empty() && !wasWhole)
         out_ << "  note: the library was read whole"
              << (host_.WriteRefusal().empty() ? "; writes are allowed again" : "") << "\n";
     PrintEvents();

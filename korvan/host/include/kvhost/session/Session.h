@@ -75,6 +75,10 @@ private:
     bool HoldFolders(const RunOptions& options);
     void LoadLibrary(const std::vector<std::string>& folders);
     bool StartAddOn(const std::string& addOnPath);
+    // What a load of the library said, each line after `indent`: the files it refused,
+    // its notes, and that the session writes nothing when it did not read the library whole.
+    void PrintLoadWords(std::ostream& out, const char* indent, const std::vector<std::string>& problems,
+                        const std::vector<std::string>& notes);
     void PrintEvents();
     // A dry run's start instead of the locks: probes other sessions' locks and whether
     // one could be held, reading only.
