@@ -97,7 +97,7 @@ std::string HeldBelow(const std::string& what, const Path& real, const Folders& 
     lock::FolderId id;
     if (lock::IdentityOf(real, &id))
         walked.insert(id);
-    // Not through a link to a folder (which std::filesystem does not see on Windows):
+    // Not through a link to a folder (which a listing shows as a folder on Windows):
     // one back up would find this session's own lock. A folder that cannot be listed
     // holds nothing this session could be shown.
     std::vector<Path> pending = {real};
