@@ -7,7 +7,6 @@
 #include "kvhost/system/FileSystem.h"
 #include "part/Bytes.h"
 #include "part/PartFileLayout.h"
-#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -160,18 +159,22 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
         *error = path + ": " + fault;
         return false;
     };
-    // An empty `fault`: the system's refusal is in `error` already.
-    auto failUnread = [&](const std::string& fault) {
+    // A file that cannot be read, with the system's refusal in `error`.
+    auto unreadFile = [&] {
         if (unread)
             *unread = true;
-        return fault.empty() ? false : fail(fault);
+        return false;
+    };
+    auto failUnread = [&](const std::string& fault) {
+        unreadFile();
+        return fail(fault);
     };
     // The header alone tells a file that is no library part; it is read first, so
     // that such a file, or one larger than any part, costs no memory.
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (!ReadFileStart(path, kHeaderSize, &bytes, &size, error))
-        return failUnread(std::string());
+        return unreadFile();
     const std::string headerFault = HeaderFault(bytes, size);
     if (!headerFault.empty())
         return fail(headerFault);
@@ -183,7 +186,7 @@ bool ReadLibPartFileAt(const std::string& path, LibPartFile* part, std::string* 
     // cut or grown meanwhile is read as it is now, within the largest a part may take.
     try {
         if (!ReadFileStart(path, kLargestPartFile, &bytes, nullptr, error))
-            return failUnread(std::string());
+            return unreadFile();
         return ReadLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
         return failUnread("not enough memory to read its " + to_string(size) + " bytes");
