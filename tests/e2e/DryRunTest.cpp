@@ -116,6 +116,19 @@ TEST_F(DryRun, AfterARealSessionNothingWouldChange)
     ExpectValidJson(json);
 }
 
+// A report that cannot be written is named with the reason, and the run fails.
+TEST_F(DryRun, AReportThatCannotBeWrittenIsNamedWithTheReason)
+{
+    FixtureLibrary library("zwei-typen");
+    ASSERT_EQ(library.BuildFault(), "");
+    const std::string json = library.Work() + "/fehlt/report.json";
+    const KorvanResult run = e2e::RunKorvan(Args(library, {"--script", "-", "--json", json}), library.Work());
+    EXPECT_EQ(run.status, 2) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("korvan run: cannot write the report: " + json + ": cannot open (No such file or directory)\n"),
+              std::string::npos)
+        << run.errors;
+}
+
 // A library with a half-copied part and two container types the add-on passes over,
 // while another session holds it: the dry run goes on, with the reasons, the problem
 // and a note, and exits with 2.

@@ -778,14 +778,24 @@ TEST_F(SessionScenarios, AScriptThatDoesNotFitItsQuestionsEndsWithItsReasonAndAS
         EXPECT_NE(help.output.find("\n  " + std::to_string(c.status) + "  "), std::string::npos) << help.output;
     }
 
-    // A folder is no script: the session does not start, as for a plan that is a folder.
+    // A folder is no script, and a script that cannot be read is named with the reason:
+    // the session does not start, as for a plan that is a folder.
     FixtureLibrary library("zwei-typen");
     ASSERT_EQ(library.BuildFault(), "");
-    const KorvanResult folder = e2e::RunKorvan(
-        {"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", library.Work()}, library.Work());
-    EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(folder.errors, "korvan run: script '" + library.Work() + "': is a folder, not a script file\n");
-    EXPECT_EQ(folder.output, "");
+    const std::string missing = library.Work() + "/fehlt.txt";
+    const struct {
+        std::string script, errors;
+    } unread[] = {
+        {library.Work(), "korvan run: script '" + library.Work() + "': is a folder, not a script file\n"},
+        {missing, "korvan run: cannot read the script: " + missing + ": cannot open (No such file or directory)\n"},
+    };
+    for (const auto& c : unread) {
+        const KorvanResult run = e2e::RunKorvan(
+            {"run", "--addon", e2e::kAddOn, "--library", library.Folder(), "--script", c.script}, library.Work());
+        EXPECT_EQ(run.status, 1) << c.script;
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.output, "") << c.script;
+    }
 }
 
 // Output that goes to a file is a log: without a script too it gets every event,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <set>
 #include <span>
@@ -14,6 +13,7 @@
 #include "kvhost/addon/StringList.h"
 #include "kvhost/addon/VersionInfo.h"
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/IO.h"
 
@@ -51,11 +51,9 @@ public:
 
     ExportReport Run()
     {
-        std::error_code failure;
-        std::filesystem::create_directories(IO::PathFromUtf8(folder_), failure);
-        if (failure || !std::filesystem::is_directory(IO::PathFromUtf8(folder_))) {
-            report_.problems.push_back(folder_ + ": cannot create the folder" +
-                                       (failure ? " (" + failure.message() + ")" : std::string()));
+        std::string error;
+        if (!MakeFolders(IO::PathFromUtf8(folder_), &error)) {
+            report_.problems.push_back(error);
             return std::move(report_);
         }
         RSForEachResource(module_, [this](const RSResource& resource) { Export(resource); });

@@ -1,7 +1,6 @@
 // korvan part: build library part files from their source form, and show them in it.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "kvhost/part/PartSource.h"
 #include "kvhost/part/PartSourceFolder.h"
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost::cli {
@@ -158,7 +158,7 @@ int Build(int argc, char** argv)
     const std::string& outPath = args[1];
     // A file that the library load would refuse is no part of a library.
     std::string cp1252;
-    const NameFault nameFault = LibraryNameFault(std::filesystem::path(outPath).filename().string(), &cp1252);
+    const NameFault nameFault = LibraryNameFault(IO::Utf8FromPath(IO::PathFromUtf8(outPath).filename()), &cp1252);
     if (nameFault != NameFault::None)
         return Failure(PrintableName(outPath) + ": the file name " + NameFaultText(nameFault));
 
@@ -177,7 +177,7 @@ int Build(int argc, char** argv)
         return Failure(error);
     if (!BuildPartSource(source, resolve, &part, &error))
         return BuildFailure(error, unknownParts);
-    const std::string outFolder = IO::Utf8FromPath(std::filesystem::absolute(IO::PathFromUtf8(outPath)).parent_path());
+    const std::string outFolder = IO::Utf8FromPath(AbsolutePath(IO::PathFromUtf8(outPath)).parent_path());
     if (const std::string held = LibraryLocks::HeldBySession("'" + outPath + "'", outFolder, false); !held.empty())
         return Failure(held);
     // Saved components lie beside their container type, never among the sources.

@@ -1,12 +1,14 @@
 // korvan run: a session of an add-on in the host, from the terminal or a script.
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "kvhost/session/RunOptions.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvhost/text/Words.h"
 #include "kvplatform/UiDriver.h"
 #include "kvplatform/IO.h"
@@ -37,19 +39,26 @@ int RunCommand(int argc, char** argv)
     }
     const bool fromScript = !options.script.empty();
     const bool scriptOnInput = options.script == "-";  // also where there is no /dev/stdin
-    std::ifstream script;
+    std::istringstream script;
     if (fromScript && !scriptOnInput) {
-        // A folder opens as a stream that reads nothing: a session without a command.
-        std::error_code ec;
-        if (std::filesystem::is_directory(IO::PathFromUtf8(options.script), ec)) {
+        // A folder would read as a script without a command: a session that does nothing.
+        if (IsFolder(IO::PathFromUtf8(options.script))) {
             std::cerr << "korvan run: script '" << options.script << "': is a folder, not a script file\n";
             return 1;
         }
-        script.open(IO::PathFromUtf8(options.script));
-        if (!script) {
-            std::cerr << "korvan run: script '" << options.script << "': cannot be read\n";
+        std::vector<uint8_t> text;
+        std::string reason;
+        if (!ReadWholeFile(options.script, &text, &reason)) {
+            std::cerr << "korvan run: cannot read the script: " << reason << "\n";
             return 1;
         }
+        // Lines end at a line feed, a carriage return before it dropped, as a script
+        // written on Windows reads there.
+        std::string lines;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                lines += char(text[i]);
+        script.str(lines);
     }
 
     KV::ScriptedUiDriver scripted;

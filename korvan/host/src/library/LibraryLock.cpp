@@ -1,10 +1,10 @@
 #include "kvhost/library/LibraryLock.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 #include "library/FolderIdentity.h"
 #include "library/FolderLink.h"
@@ -12,12 +12,11 @@
 
 namespace kvhost {
 
-namespace fs = std::filesystem;
 using lock::Outcome;
 
 namespace {
 
-std::string LockFileIn(const fs::path& folder)
+std::string LockFileIn(const Path& folder)
 {
     return IO::Utf8FromPath(folder / LibraryLocks::kFileName);
 }
@@ -40,19 +39,19 @@ std::string InUse(const std::string& what, const std::string& holder, const std:
 // elsewhere is the same folder), by path where it does not.
 class Folders {
 public:
-    void Add(const fs::path& real)
+    void Add(const Path& real)
     {
         Entry entry{real, {}, false};
         entry.identified = lock::IdentityOf(real, &entry.id);
         entries_.push_back(entry);
     }
-    bool Holds(const fs::path& real) const
+    bool Holds(const Path& real) const
     {
         lock::FolderId id;
         return Holds(real, lock::IdentityOf(real, &id) ? &id : nullptr);
     }
     // `id`: the folder's identity, null when it cannot be told.
-    bool Holds(const fs::path& real, const lock::FolderId* id) const
+    bool Holds(const Path& real, const lock::FolderId* id) const
     {
         return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
             return id && entry.identified ? entry.id == *id : entry.real == real;
@@ -61,7 +60,7 @@ public:
 
 private:
     struct Entry {
-        fs::path real;
+        Path real;
         lock::FolderId id;
         bool identified;
     };
@@ -72,13 +71,13 @@ private:
 // the folder as given, or what lies in it); empty when there is none. From each place
 // the system shows `real` at: a bind mount shows it at more than its path. `own`: this
 // session's folders.
-std::string HeldAbove(const std::string& what, const fs::path& real, const Folders& own)
+std::string HeldAbove(const std::string& what, const Path& real, const Folders& own)
 {
     std::string holder, unreadable;
-    std::vector<fs::path> places = lock::OtherPlacesOf(real);
+    std::vector<Path> places = lock::OtherPlacesOf(real);
     places.insert(places.begin(), real);
-    for (const fs::path& place : places) {
-        for (fs::path above = place.parent_path(); !above.empty(); above = above.parent_path()) {
+    for (const Path& place : places) {
+        for (Path above = place.parent_path(); !above.empty(); above = above.parent_path()) {
             if (!own.Holds(above) && lock::IsHeld(LockFileIn(above), &holder, &unreadable))
                 return InUse(what + " lies inside " + IO::Utf8FromPath(above) + ", which", holder, unreadable,
                              LockFileIn(above));
@@ -91,50 +90,49 @@ std::string HeldAbove(const std::string& what, const fs::path& real, const Folde
 
 // The same for a folder below `real`: each folder once (a folder may be shown inside
 // itself), links not followed.
-std::string HeldBelow(const std::string& what, const fs::path& real, const Folders& own)
+std::string HeldBelow(const std::string& what, const Path& real, const Folders& own)
 {
     std::string holder, unreadable;
     std::set<lock::FolderId> walked;
     lock::FolderId id;
     if (lock::IdentityOf(real, &id))
         walked.insert(id);
-    std::error_code ec;
-    fs::recursive_directory_iterator it(real, fs::directory_options::skip_permission_denied, ec);
-    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        // Not through a link to a folder (which std::filesystem does not see on Windows):
-        // one back up would find this session's own lock.
-        if (LinkAt(it->path()) != LinkTo::Nothing) {
-            it.disable_recursion_pending();
-            continue;
+    // Not through a link to a folder (which a listing shows as a folder on Windows):
+    // one back up would find this session's own lock. A folder that cannot be listed
+    // holds nothing this session could be shown.
+    std::vector<Path> pending = {real};
+    while (!pending.empty()) {
+        std::vector<FolderEntry> entries;
+        std::string reason;
+        ListFolder(pending.back(), &entries, &reason);
+        pending.pop_back();
+        for (const FolderEntry& entry : entries) {
+            if (entry.kind != EntryKind::Folder || LinkAt(entry.path) != LinkTo::Nothing)
+                continue;
+            const bool identified = lock::IdentityOf(entry.path, &id);
+            if (identified && !walked.insert(id).second)
+                continue;
+            if (!own.Holds(entry.path, identified ? &id : nullptr) &&
+                lock::IsHeld(LockFileIn(entry.path), &holder, &unreadable))
+                return InUse(what + " holds " + IO::Utf8FromPath(entry.path) + ", which", holder, unreadable,
+                             LockFileIn(entry.path));
+            pending.push_back(entry.path);
         }
-        std::error_code kind;
-        if (!it->is_directory(kind))
-            continue;
-        const bool identified = lock::IdentityOf(it->path(), &id);
-        if (identified && !walked.insert(id).second) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (!own.Holds(it->path(), identified ? &id : nullptr) &&
-            lock::IsHeld(LockFileIn(it->path()), &holder, &unreadable))
-            return InUse(what + " holds " + IO::Utf8FromPath(it->path()) + ", which", holder, unreadable,
-                         LockFileIn(it->path()));
     }
     return std::string();
 }
 
 // A folder above `real` or below it that another session holds, as the refusal names it.
-std::string Overlap(const std::string& folder, const fs::path& real, const Folders& own)
+std::string Overlap(const std::string& folder, const Path& real, const Folders& own)
 {
     const std::string what = "library folder '" + folder + "'";
     const std::string above = HeldAbove(what, real, own);
     return above.empty() ? HeldBelow(what, real, own) : above;
 }
 
-fs::path RealFolder(const std::string& folder)
+Path RealFolder(const std::string& folder)
 {
-    std::error_code ec;
-    return fs::weakly_canonical(fs::absolute(IO::PathFromUtf8(folder)), ec);
+    return RealLocation(AbsolutePath(IO::PathFromUtf8(folder)));
 }
 
 } // namespace
@@ -143,10 +141,10 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
                         std::vector<std::string>* unheld)
 {
     Folders own;
-    std::vector<fs::path> taken;
+    std::vector<Path> taken;
     std::vector<std::string> named;  // as given, beside `taken`
     for (const std::string& folder : folders) {
-        const fs::path real = RealFolder(folder);
+        const Path real = RealFolder(folder);
         // A folder given again, by any path (a link, a bind mount, a letter case the
         // file system folds), is locked once, as it loads once.
         if (own.Holds(real))
@@ -200,7 +198,7 @@ std::string LibraryLocks::Lost() const
 
 std::string LibraryLocks::HeldBySession(const std::string& what, const std::string& folder, bool andInside)
 {
-    const fs::path real = RealFolder(folder);
+    const Path real = RealFolder(folder);
     std::string holder, unreadable;
     if (lock::IsHeld(LockFileIn(real), &holder, &unreadable))
         return InUse(what + " lies in " + IO::Utf8FromPath(real) + ", which", holder, unreadable, LockFileIn(real));
@@ -212,12 +210,11 @@ std::string LibraryLocks::HeldBySession(const std::string& what, const std::stri
 std::string LibraryLocks::WhyNotHeld(const std::string& folder)
 {
     const std::string path = LockFileIn(RealFolder(folder));
-    std::error_code ec;
-    const fs::file_status place = fs::symlink_status(IO::PathFromUtf8(path), ec);
-    const char* reason = fs::is_symlink(place)     ? "is a link"
-                         : fs::is_directory(place) ? "is a folder"
-                         : !fs::exists(place) && SeemsWriteProtected(path) ? "the folder takes no new file"
-                                                                           : nullptr;
+    const EntryKind place = KindOfEntry(IO::PathFromUtf8(path));
+    const char* reason = place == EntryKind::Link     ? "is a link"
+                         : place == EntryKind::Folder ? "is a folder"
+                         : place == EntryKind::NotThere && SeemsWriteProtected(path) ? "the folder takes no new file"
+                                                                                     : nullptr;
     if (reason == nullptr)
         return std::string();
     return "library folder '" + folder + "': the session lock cannot be taken (" + path + ": " + reason + ")";

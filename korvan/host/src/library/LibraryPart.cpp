@@ -1,7 +1,6 @@
 #include "kvhost/library/LibraryPart.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
-
-#include <filesystem>
 
 namespace kvhost {
 
@@ -34,11 +33,7 @@ bool LibraryPart::ReadFile(const std::string& filePath, std::string* error, bool
 
 std::string NormalPartPath(const std::string& path)
 {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(IO::PathFromUtf8(path), ec);
-    if (ec)
-        absolute = IO::PathFromUtf8(path);
-    return IO::Utf8FromPath(absolute.lexically_normal());
+    return IO::Utf8FromPath(AbsolutePath(IO::PathFromUtf8(path)).lexically_normal());
 }
 
 } // namespace kvhost

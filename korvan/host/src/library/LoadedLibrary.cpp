@@ -1,7 +1,6 @@
 #include "kvhost/library/LoadedLibrary.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <unordered_set>
 
 #include "kvplatform/IO.h"
@@ -10,6 +9,7 @@
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/Folders.h"
 #include "library/FolderLink.h"
 #include "library/OnePartPerFile.h"
 
@@ -132,10 +132,8 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         JudgeFolderLink(link, *parts, problems, notes);
     // What a write that never reached its rename left behind; the part beside it is
     // the old one, whole.
-    for (const std::string& leftover : leftovers) {
-        std::error_code ec;
-        std::filesystem::remove(IO::PathFromUtf8(leftover), ec);
-    }
+    for (const std::string& leftover : leftovers)
+        RemoveEntry(IO::PathFromUtf8(leftover));
     TellLoadProgress(0, paths.size());
     for (const std::string& path : paths) {
         TellLoadProgress(1, 0);
@@ -165,7 +163,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
 void LoadedLibrary::JudgeFolderLink(const std::string& link, const OnePartPerFile& parts,
                                     std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
-    const std::filesystem::path target = RealPathOf(IO::PathFromUtf8(link));
+    const Path target = RealPathOf(IO::PathFromUtf8(link));
     const std::string shownTarget = PrintableName(IO::Utf8FromPath(target));
     if (!target.empty() && parts.Places().HoldsFolder(target)) {
         if (notes)

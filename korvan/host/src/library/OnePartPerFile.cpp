@@ -1,14 +1,11 @@
 #include "library/OnePartPerFile.h"
 
-#include <filesystem>
-
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
-
-namespace fs = std::filesystem;
 
 OnePartPerFile::OnePartPerFile(const std::vector<std::string>& folders, std::vector<std::string>* notes)
     : places_(folders), overlap_(places_.Overlap()), notes_(notes)
@@ -20,9 +17,8 @@ bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, 
 {
     if (!InHeldFolder(folder, path, problems, unread))
         return false;
-    std::error_code ec;
-    const fs::path systemPath = IO::PathFromUtf8(path);
-    const bool link = fs::is_symlink(fs::symlink_status(systemPath, ec));
+    const Path systemPath = IO::PathFromUtf8(path);
+    const bool link = KindOfEntry(systemPath) == EntryKind::Link;
     if (!link && !overlap_)
         return true;
     const auto note = [&](const std::string& text) {
@@ -35,8 +31,8 @@ bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, 
     if (own != NormalPartPath(path))
         return note((link ? ": a link to " : ": the same file as ") + PrintableName(own) +
                     "; the part loads once, under that path");
-    const fs::path real = fs::weakly_canonical(systemPath, ec);
-    const auto first = firstLink_.emplace(ec ? path : IO::Utf8FromPath(real), path);
+    const Path real = RealLocation(systemPath);
+    const auto first = firstLink_.emplace(real.empty() ? path : IO::Utf8FromPath(real), path);
     if (!first.second)
         return note(": the same file as " + PrintableName(first.first->second) +
                     "; the part loads once, under that path");
@@ -46,9 +42,9 @@ bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, 
 bool OnePartPerFile::InHeldFolder(const std::string& folder, const std::string& path,
                                   std::vector<std::string>* problems, std::vector<UnreadPath>* unread)
 {
-    const fs::path root = IO::PathFromUtf8(folder);
-    fs::path step = root;
-    for (const fs::path& name : IO::PathFromUtf8(path).lexically_relative(root).parent_path()) {
+    const Path root = IO::PathFromUtf8(folder);
+    Path step = root;
+    for (const Path& name : IO::PathFromUtf8(path).lexically_relative(root).parent_path()) {
         step /= name;
         std::string cp1252;
         const NameFault fault = LibraryNameFault(IO::Utf8FromPath(name), &cp1252);

@@ -3,22 +3,21 @@
 #include <algorithm>
 
 #include "kvhost/library/LibraryPart.h"
+#include "kvhost/system/Folders.h"
+#include "library/FolderIdentity.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path RealLocation(const fs::path& path)
+Path RealOrNormal(const Path& path)
 {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? path.lexically_normal() : real;
+    const Path real = RealLocation(path);
+    return real.empty() ? path.lexically_normal() : real;
 }
 
-bool Holds(const fs::path& folder, const fs::path& path)
+bool Holds(const Path& folder, const Path& path)
 {
     // A folder named with a trailing "/" ends in an empty element.
     const auto inFolder = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first;
@@ -27,10 +26,10 @@ bool Holds(const fs::path& folder, const fs::path& path)
 
 // The first folder below `libraryFolder` on the way to `realFolder` whose name the
 // library cannot hold, with its fault; None when there is none.
-NameFault FolderNameFault(const fs::path& libraryFolder, const fs::path& realFolder, fs::path* folder)
+NameFault FolderNameFault(const Path& libraryFolder, const Path& realFolder, Path* folder)
 {
     *folder = libraryFolder;
-    for (const fs::path& name : realFolder.lexically_relative(libraryFolder)) {
+    for (const Path& name : realFolder.lexically_relative(libraryFolder)) {
         *folder /= name;
         std::string cp1252;
         const NameFault fault = LibraryNameFault(IO::Utf8FromPath(name), &cp1252);
@@ -45,23 +44,24 @@ NameFault FolderNameFault(const fs::path& libraryFolder, const fs::path& realFol
 LibraryPlaces::LibraryPlaces(const std::vector<std::string>& folders)
 {
     for (const std::string& folder : folders)
-        folders_.push_back(Folder{folder, RealLocation(fs::absolute(IO::PathFromUtf8(folder)))});
+        folders_.push_back(Folder{folder, RealOrNormal(AbsolutePath(IO::PathFromUtf8(folder)))});
 }
 
 std::string LibraryPlaces::SameFolderAs(const std::string& folder) const
 {
-    const fs::path path = IO::PathFromUtf8(folder);
-    for (const Folder& known : folders_) {
-        std::error_code ec;
-        if (fs::equivalent(IO::PathFromUtf8(known.given), path, ec))
+    lock::FolderId id;
+    if (!lock::IdentityOf(IO::PathFromUtf8(folder), &id))
+        return std::string();
+    // The same identity as the lock gives a folder, so that the two never disagree.
+    for (const Folder& known : folders_)
+        if (lock::FolderId knownId; lock::IdentityOf(IO::PathFromUtf8(known.given), &knownId) && knownId == id)
             return known.given;
-    }
     return std::string();
 }
 
-bool LibraryPlaces::HoldsFolder(const fs::path& real) const
+bool LibraryPlaces::HoldsFolder(const Path& real) const
 {
-    for (fs::path step = real; !step.empty(); step = step.parent_path()) {
+    for (Path step = real; !step.empty(); step = step.parent_path()) {
         if (!SameFolderAs(IO::Utf8FromPath(step)).empty())
             return true;
         if (step == step.parent_path())
@@ -79,7 +79,7 @@ bool LibraryPlaces::Overlap() const
     return false;
 }
 
-const LibraryPlaces::Folder* LibraryPlaces::Holding(const fs::path& real) const
+const LibraryPlaces::Folder* LibraryPlaces::Holding(const Path& real) const
 {
     for (const Folder& folder : folders_)
         if (Holds(folder.real, real))
@@ -90,11 +90,11 @@ const LibraryPlaces::Folder* LibraryPlaces::Holding(const fs::path& real) const
 bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, std::string* error,
                                    NameFault* folderNameFault) const
 {
-    const fs::path lexical = IO::PathFromUtf8(NormalPartPath(path));
-    const fs::path realFolder = RealLocation(lexical.parent_path());
+    const Path lexical = IO::PathFromUtf8(NormalPartPath(path));
+    const Path realFolder = RealOrNormal(lexical.parent_path());
     // The real location of a file, under the library folder that holds it, as the scan
     // names it.
-    const auto spelled = [](const Folder& holder, const fs::path& real, const fs::path& name) {
+    const auto spelled = [](const Folder& holder, const Path& real, const Path& name) {
         return NormalPartPath(
             IO::Utf8FromPath(IO::PathFromUtf8(holder.given) / real.lexically_relative(holder.real) / name));
     };
@@ -106,11 +106,10 @@ bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, s
     }
     place->libraryPath = spelled(*holder, realFolder, lexical.filename());
     place->filePath = place->libraryPath;
-    fs::path realFileFolder = realFolder;
+    Path realFileFolder = realFolder;
 
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(IO::PathFromUtf8(place->libraryPath), ec))) {
-        const fs::path target = RealLocation(IO::PathFromUtf8(place->libraryPath));
+    if (KindOfEntry(IO::PathFromUtf8(place->libraryPath)) == EntryKind::Link) {
+        const Path target = RealOrNormal(IO::PathFromUtf8(place->libraryPath));
         const Folder* targetHolder = Holding(target.parent_path());
         if (targetHolder == nullptr) {
             *error = place->libraryPath + ": a link to " + IO::Utf8FromPath(target) + ", outside the library folders";
@@ -122,7 +121,7 @@ bool LibraryPlaces::FindWritePlace(const std::string& path, WritePlace* place, s
         holder = targetHolder;
         realFileFolder = target.parent_path();
     }
-    fs::path folder;
+    Path folder;
     const NameFault fault = FolderNameFault(holder->real, realFileFolder, &folder);
     if (fault != NameFault::None) {
         *error = place->libraryPath + ": the folder name " + PrintableName(IO::Utf8FromPath(folder.filename())) +

@@ -1,18 +1,16 @@
 #include "kvhost/part/IdentityChange.h"
 
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/system/FileStamp.h"
+#include "kvhost/system/Folders.h"
 #include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A part file as far as the question needs it.
 struct FolderPart {
@@ -49,21 +47,25 @@ FolderPart Described(const LibPartFile& part, const std::string& name)
     return described;
 }
 
-std::string Below(const fs::path& path, const fs::path& root)
+std::string Below(const Path& path, const Path& root)
 {
-    std::error_code ec;
-    const fs::path relative = fs::relative(path, root, ec);
-    std::string name = IO::Utf8FromPath(ec || relative.empty() ? path : relative);
+    const Path realPath = RealLocation(path), realRoot = RealLocation(root);
+    const Path relative = realPath.empty() || realRoot.empty() ? Path() : realPath.lexically_relative(realRoot);
+    std::string name = IO::Utf8FromPath(relative.empty() ? path : relative);
     for (char& c : name)
         if (c == '\\')
             c = '/';
     return name;
 }
 
-bool SamePath(const fs::path& a, const fs::path& b)
+// One file under two paths: the same name, but for the letter case a file system may
+// fold, and the same file on the same volume.
+bool SamePath(const Path& a, const Path& b)
 {
-    std::error_code ec;
-    return EqualIgnoringCase(IO::Utf8FromPath(a.filename()), IO::Utf8FromPath(b.filename())) && fs::equivalent(a, b, ec);
+    FileStamp first, second;
+    return EqualIgnoringCase(IO::Utf8FromPath(a.filename()), IO::Utf8FromPath(b.filename())) &&
+           StampOf(IO::Utf8FromPath(a), &first) && StampOf(IO::Utf8FromPath(b), &second) &&
+           first.volume == second.volume && first.file == second.file;
 }
 
 std::string List(const std::vector<std::string>& users)
@@ -79,13 +81,12 @@ std::string List(const std::vector<std::string>& users)
 std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const std::vector<PlannedPart>& planned)
 {
     std::vector<IdentityChange> changes;
-    std::vector<fs::path> replaced;
+    std::vector<Path> replaced;
     for (const PlannedPart& plan : planned) {
         LibPartFile there;
         std::string error;
-        std::error_code ec;
-        const fs::path path = IO::PathFromUtf8(plan.path);
-        if (!fs::exists(path, ec) || !ReadLibPartFile(plan.path, &there, &error))
+        const Path path = IO::PathFromUtf8(plan.path);
+        if (!Exists(path) || !ReadLibPartFile(plan.path, &there, &error))
             continue;
         replaced.push_back(path);
         if (!(there.unID == plan.part->unID))
@@ -95,23 +96,21 @@ std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const st
         return changes;
 
     // The folder as the build leaves it: the files it does not replace, and what it writes.
-    const fs::path root = IO::PathFromUtf8(folder);
+    const Path root = IO::PathFromUtf8(folder);
     std::vector<FolderPart> parts;
     std::vector<FolderPart> goneParts;  // the files it replaces
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".qbm")
-            continue;
+    WalkFolderTree(root, [&](const FolderEntry& entry) {
+        if (entry.target != EntryKind::File || entry.path.extension() != ".qbm")
+            return true;
         bool isReplaced = false;
-        for (const fs::path& path : replaced)
-            isReplaced = isReplaced || SamePath(it->path(), path);
+        for (const Path& path : replaced)
+            isReplaced = isReplaced || SamePath(entry.path, path);
         LibPartFile part;
         std::string error;
-        if (!ReadLibPartFile(IO::Utf8FromPath(it->path()), &part, &error))
-            continue;
-        (isReplaced ? goneParts : parts).push_back(Described(part, Below(it->path(), root)));
-    }
+        if (ReadLibPartFile(IO::Utf8FromPath(entry.path), &part, &error))
+            (isReplaced ? goneParts : parts).push_back(Described(part, Below(entry.path, root)));
+        return true;
+    });
     for (const PlannedPart& plan : planned)
         parts.push_back(Described(*plan.part, Below(IO::PathFromUtf8(plan.path), root)));
 

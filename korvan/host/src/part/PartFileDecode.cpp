@@ -1,16 +1,12 @@
 // Decoding a library part file, and reading one from the disk. Every offset and count
 // comes from outside, so each one is checked against the file before it is used.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FileSystem.h"
 #include "part/Bytes.h"
 #include "part/PartFileLayout.h"
-#include "kvplatform/IO.h"
 
 namespace kvhost {
 
@@ -163,24 +159,22 @@ bool ReadLibPartFile(const std::string& path, LibPartFile* part, std::string* er
         *error = path + ": " + fault;
         return false;
     };
-    auto failUnread = [&](const std::string& fault) {
+    // A file that cannot be read, with the system's refusal in `error`.
+    auto unreadFile = [&] {
         if (unread)
             *unread = true;
+        return false;
+    };
+    auto failUnread = [&](const std::string& fault) {
+        unreadFile();
         return fail(fault);
     };
-    std::error_code failure;
-    const uint64_t size = std::filesystem::file_size(IO::PathFromUtf8(path), failure);
-    if (failure)
-        return failUnread("cannot open (" + failure.message() + ")");
-    std::ifstream in(IO::PathFromUtf8(path), std::ios::binary);
-    if (!in)
-        return failUnread(std::string("cannot open (") + std::strerror(errno) + ")");
-
     // The header alone tells a file that is no library part; it is read first, so
     // that such a file, or one larger than any part, costs no memory.
-    std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, kHeaderSize)));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
-        return failUnread("cannot read");
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    if (!ReadFileStart(path, kHeaderSize, &bytes, &size, error))
+        return unreadFile();
     const std::string headerFault = HeaderFault(bytes, size);
     if (!headerFault.empty())
         return fail(headerFault);
@@ -188,13 +182,11 @@ bool ReadLibPartFile(const std::string& path, LibPartFile* part, std::string* er
         return fail(to_string(size) + " bytes, more than the " + to_string(kLargestPartFile) +
                     " bytes a library part file may take");
 
-    // Short memory refuses this file; it does not end the load of the others.
+    // Short memory refuses this file; it does not end the load of the others. A file
+    // cut or grown meanwhile is read as it is now, within the largest a part may take.
     try {
-        bytes.resize(size_t(size));
-        in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderSize, std::streamsize(size - kHeaderSize));
-        if (in.bad())
-            return failUnread("cannot read");
-        bytes.resize(kHeaderSize + size_t(in.gcount()));  // a file cut meanwhile is read as it is now
+        if (!ReadFileStart(path, kLargestPartFile, &bytes, nullptr, error))
+            return unreadFile();
         return DecodeLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
         return failUnread("not enough memory to read its " + to_string(size) + " bytes");

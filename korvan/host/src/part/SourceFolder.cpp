@@ -1,8 +1,6 @@
 // Building a folder of part sources.
 #include <algorithm>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 #include "kvhost/part/IdentityAdvice.h"
 #include "kvhost/part/IdentityChange.h"
@@ -10,13 +8,12 @@
 #include "kvhost/part/PartSourceFolder.h"
 #include "kvhost/part/SourceChecks.h"
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Folded(std::string name)
 {
@@ -27,23 +24,21 @@ std::string Folded(std::string name)
 }
 
 // The files below `dir` with `extension`, relative to it, in byte order of their paths.
-bool FilesBelow(const std::string& dir, const std::string& extension, std::vector<fs::path>* files, std::string* error)
+bool FilesBelow(const std::string& dir, const std::string& extension, std::vector<Path>* files, std::string* error)
 {
-    std::error_code ec;
-    const fs::path root = IO::PathFromUtf8(dir);
-    if (!fs::is_directory(root, ec)) {
+    const Path root = IO::PathFromUtf8(dir);
+    if (!IsFolder(root)) {
         *error = dir + ": not a folder";
         return false;
     }
-    fs::recursive_directory_iterator it(root, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == extension)
-            files->push_back(fs::relative(it->path(), root, ec));
-    if (ec) {
-        *error = dir + ": cannot list the folder (" + ec.message() + ")";
+    const bool listed = WalkFolderTree(root, [&](const FolderEntry& entry) {
+        if (entry.target == EntryKind::File && entry.path.extension() == extension)
+            files->push_back(entry.path.lexically_relative(root));
+        return true;
+    }, error);
+    if (!listed)
         return false;
-    }
-    std::sort(files->begin(), files->end(), [](const fs::path& a, const fs::path& b) { return IO::Utf8FromPath(a) < IO::Utf8FromPath(b); });
+    std::sort(files->begin(), files->end(), [](const Path& a, const Path& b) { return IO::Utf8FromPath(a) < IO::Utf8FromPath(b); });
     return true;
 }
 
@@ -77,13 +72,12 @@ bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name,
 
 bool CollectKnownParts(const std::string& path, std::vector<KnownPart>* known, std::string* error)
 {
-    std::error_code ec;
-    if (!fs::is_directory(IO::PathFromUtf8(path), ec))
+    if (!IsFolder(IO::PathFromUtf8(path)))
         return KnownPartOf(path, known, error);
-    std::vector<fs::path> files;
+    std::vector<Path> files;
     if (!FilesBelow(path, ".qbm", &files, error))
         return false;
-    for (const fs::path& file : files)
+    for (const Path& file : files)
         if (!KnownPartOf(IO::Utf8FromPath(IO::PathFromUtf8(path) / file), known, error))
             return false;
     return true;
@@ -93,16 +87,16 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
                        std::vector<std::string>* written, std::string* error, SourceBuildNotes* notes,
                        bool allowOrphans)
 {
-    std::vector<fs::path> files;
+    std::vector<Path> files;
     if (!FilesBelow(sourceDir, kPartSourceExtension, &files, error))
         return false;
 
     std::string faults;
     std::vector<PartSource> sources;
-    std::vector<fs::path> subfolders;
+    std::vector<Path> subfolders;
     std::map<std::string, size_t> byName;  // folded name -> source
     std::vector<bool> fresh;                // given its identity by this build
-    for (const fs::path& file : files) {
+    for (const Path& file : files) {
         const std::string path = IO::Utf8FromPath(IO::PathFromUtf8(sourceDir) / file);
         std::vector<uint8_t> bytes;
         PartSource source;
@@ -156,7 +150,7 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
 
     std::vector<PlannedPart> planned;
     for (size_t i = 0; i < sources.size(); ++i) {
-        const fs::path path = IO::PathFromUtf8(outDir) / subfolders[i] / IO::PathFromUtf8(sources[i].name + ".qbm");
+        const Path path = IO::PathFromUtf8(outDir) / subfolders[i] / IO::PathFromUtf8(sources[i].name + ".qbm");
         planned.push_back({sources[i].fileName, IO::Utf8FromPath(path), &built[i]});
     }
     const std::vector<IdentityChange> changes = OrphaningChanges(outDir, planned);
@@ -182,14 +176,8 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
     }
 
     for (size_t i = 0; i < sources.size(); ++i) {
-        const fs::path folder = IO::PathFromUtf8(planned[i].path).parent_path();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) {
-            *error = IO::Utf8FromPath(folder) + ": cannot create the folder (" + ec.message() + ")";
-            return false;
-        }
-        if (!WriteFileAtomically(planned[i].path, EncodeLibPartFile(built[i]), error))
+        if (!MakeFolders(IO::PathFromUtf8(planned[i].path).parent_path(), error) ||
+            !WriteFileAtomically(planned[i].path, EncodeLibPartFile(built[i]), error))
             return false;
         if (written)
             written->push_back(planned[i].path);

@@ -1,6 +1,5 @@
 #include "services/PartWriting.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "korvan/sdk/ResultCodes.h"
@@ -8,21 +7,20 @@
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/system/FileStamp.h"
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 
 namespace kvhost::services {
 
-namespace fs = std::filesystem;
 using namespace kvsdk;
 
 bool IsWriteProtectedFile(const std::string& path)
 {
-    std::error_code ec;
-    if (!fs::exists(IO::PathFromUtf8(path), ec)) {
+    if (!Exists(IO::PathFromUtf8(path))) {
         // The folder that would take it, or the nearest above it that exists.
-        fs::path folder = IO::PathFromUtf8(path).parent_path();
-        while (!fs::exists(folder, ec) && folder.has_relative_path())
+        Path folder = IO::PathFromUtf8(path).parent_path();
+        while (!Exists(folder) && folder.has_relative_path())
             folder = folder.parent_path();
         return !IO::IsFolderWriteable(IO::Location::FromPath(IO::Utf8FromPath(folder)));
     }
@@ -30,30 +28,6 @@ bool IsWriteProtectedFile(const std::string& path)
     bool isProtected = false;
     return file.IsWriteProtected(&isProtected) == 0 && isProtected;
 }
-
-namespace {
-
-// Creates `folder` and whatever is missing above it; `created` lists the folders made,
-// the deepest first.
-void CreateFolders(const fs::path& folder, std::vector<fs::path>* created)
-{
-    std::error_code ec;
-    for (fs::path missing = folder; !missing.empty() && !fs::exists(missing, ec); missing = missing.parent_path()) {
-        created->push_back(missing);
-        if (missing == missing.parent_path())
-            break;
-    }
-    fs::create_directories(folder, ec);
-}
-
-void RemoveFolders(const std::vector<fs::path>& created)
-{
-    std::error_code ec;
-    for (const fs::path& folder : created)
-        fs::remove(folder, ec);  // only while empty
-}
-
-} // namespace
 
 int32_t RefuseWrite(Host& host, const std::string& message, int32_t code)
 {
@@ -100,8 +74,7 @@ int32_t CheckWrite(Host& host, const std::string& path, const LibPartFile& file,
     std::string error;
     if (!FindWritePlace(host.Library().Folders(), path, place, &error))
         return RefuseWrite(host, error, kErrWriteFailed);
-    std::error_code ec;
-    if (fs::is_directory(IO::PathFromUtf8(place->filePath), ec))
+    if (IsFolder(IO::PathFromUtf8(place->filePath)))
         return RefuseWrite(host, place->filePath + ": is a folder", kErrWriteFailed);
     // A dry run judges by what the system tells without a probe file.
     if (host.KeepsWritesInMemory() ? SeemsWriteProtected(place->filePath) : IsWriteProtectedFile(place->filePath))
@@ -150,11 +123,13 @@ int32_t WriteChecked(Host& host, const WritePlace& place, const std::vector<uint
             *index = kept;
         return kNoError;
     }
-    std::vector<fs::path> createdFolders;
-    CreateFolders(IO::PathFromUtf8(place.filePath).parent_path(), &createdFolders);
+    // The write's own refusal tells why a folder could not be made.
+    std::vector<Path> createdFolders;
     std::string error;
+    MakeFolders(IO::PathFromUtf8(place.filePath).parent_path(), &error, &createdFolders);
     if (!WriteFileAtomically(place.filePath, bytes, &error)) {
-        RemoveFolders(createdFolders);
+        for (const Path& folder : createdFolders)
+            RemoveEntry(folder);  // only while empty
         return RefuseWrite(host, error, kErrWriteFailed);
     }
     if (FileStamp stamp; StampOf(place.filePath, &stamp))
@@ -201,9 +176,8 @@ int32_t SaveLibraryPart(Host& host, const std::string& path, const LibPartFile& 
         return refused;
     }
     const int32_t replaced = host.Library().FindByPath(place.libraryPath);
-    std::error_code ec;
     const bool kept = host.KeptWrites().count(place.libraryPath) > 0;  // a dry run's file
-    if (replaced == 0 || (!kept && !fs::exists(IO::PathFromUtf8(place.filePath), ec)))
+    if (replaced == 0 || (!kept && !Exists(IO::PathFromUtf8(place.filePath))))
         return WriteChecked(host, place, bytes, std::move(part), nullptr);  // nothing to lose
     if (!HeldAt(host, place.libraryPath)) {
         TakeBackHeldSave(host);
@@ -237,7 +211,7 @@ std::string PartPathOf(const Host& host, const IO::Location* location)
 {
     if (location == nullptr || location->IsEmpty())
         return std::string();
-    fs::path path = IO::PathFromUtf8(location->GetPath());
+    Path path = IO::PathFromUtf8(location->GetPath());
     if (path.is_relative() && !host.Library().Folders().empty())
         path = IO::PathFromUtf8(host.Library().Folders().front()) / path;
     return NormalPartPath(IO::Utf8FromPath(path));

@@ -11,12 +11,11 @@
 // real file, so that every rule that protects a part sees the part it would replace.
 #include "services/Services.h"
 
-#include <filesystem>
-
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/UiDriver.h"
@@ -153,21 +152,21 @@ bool ConfirmReplace(KV::UiDriver& driver, const std::string& shown)
 // exists, in whatever letter case it was typed, so that a save goes into that folder
 // and makes no second one beside it, and its location is that of the parts in it.
 // The folder in the very case typed comes first, then the first by byte.
-std::string ExistingFolderCase(const std::filesystem::path& folder, const std::string& relative)
+std::string ExistingFolderCase(const Path& folder, const std::string& relative)
 {
-    namespace fs = std::filesystem;
     std::string spelled;
-    fs::path current = folder;
+    Path current = folder;
     size_t start = 0;
     for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
         std::string step = relative.substr(start, slash - start);
         std::string match;
-        std::error_code ec;
-        for (fs::directory_iterator it(current, ec), end; !ec && it != end && match != step; it.increment(ec)) {
+        std::vector<FolderEntry> entries;
+        std::string unlisted;  // a folder that cannot be listed keeps the case typed
+        ListFolder(current, &entries, &unlisted);
+        for (const FolderEntry& entry : entries) {
             std::string name;
-            std::error_code kindUnknown;
-            if (LibraryNameFault(IO::Utf8FromPath(it->path().filename()), &name) == NameFault::None &&
-                EqualIgnoringCase(name, step) && it->is_directory(kindUnknown) &&
+            if (match != step && LibraryNameFault(IO::Utf8FromPath(entry.path.filename()), &name) == NameFault::None &&
+                EqualIgnoringCase(name, step) && entry.target == EntryKind::Folder &&
                 (match.empty() || name == step || name < match))
                 match = name;
         }
@@ -184,7 +183,7 @@ std::string ExistingFolderCase(const std::filesystem::path& folder, const std::s
 // typed name leads to: relative to the first library folder where it lies in it.
 std::string ShownRealPath(const std::string& folder, const std::string& libraryPath)
 {
-    const std::filesystem::path relative =
+    const Path relative =
         IO::PathFromUtf8(libraryPath).lexically_relative(IO::PathFromUtf8(NormalPartPath(folder)));
     const bool inFolder = !relative.empty() && *relative.begin() != "..";
     return CHUtf8ToCp1252(inFolder ? IO::Utf8FromPath(relative) : libraryPath);
@@ -192,10 +191,10 @@ std::string ShownRealPath(const std::string& folder, const std::string& libraryP
 
 // Anything at `path`, a link that leads nowhere and a damaged part file the library
 // refused included: a save there replaces it.
-bool SomethingAt(const std::filesystem::path& path)
+bool SomethingAt(const Path& path)
 {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    const EntryKind kind = KindOfEntry(path);
+    return kind != EntryKind::NotThere && kind != EntryKind::Unknown;
 }
 
 int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confirmed)
@@ -214,9 +213,9 @@ int32_t AskPartLocation(const Host& host, IO::Location* location, uint8_t* confi
             ShowBadName(*driver, fault);
             continue;
         }
-        const std::filesystem::path folder = IO::PathFromUtf8(host.Library().Folders().front());
+        const Path folder = IO::PathFromUtf8(host.Library().Folders().front());
         const std::string relative = ExistingFolderCase(folder, typedRelative);
-        const std::filesystem::path path = folder / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
+        const Path path = folder / IO::PathFromUtf8(CHCp1252ToUtf8(relative));
         // Links resolved as the write resolves them: a name that a link leads out of the
         // library folders leaves them as ".." does; a link to a part is that part.
         WritePlace place;

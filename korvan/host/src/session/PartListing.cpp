@@ -4,16 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
+#include "kvhost/system/Path.h"
 #include "kvplatform/TerminalText.h"
 #include "kvplatform/Texts.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
-
-namespace fs = std::filesystem;
 
 std::string PartParentName(const Host& host, const LibraryPart& part)
 {
@@ -32,7 +30,7 @@ std::string PartWhereabouts(const Host& host, const LibraryPart& part)
     case LibraryPart::Origin::File: break;
     }
     for (const std::string& folder : host.Library().Folders()) {
-        fs::path relative = IO::PathFromUtf8(part.path).lexically_relative(IO::PathFromUtf8(NormalPartPath(folder)));
+        Path relative = IO::PathFromUtf8(part.path).lexically_relative(IO::PathFromUtf8(NormalPartPath(folder)));
         if (!relative.empty() && *relative.begin() != "..")
             return IO::Utf8FromPath(relative);
     }

@@ -2,8 +2,6 @@
 #include "kvhost/session/Session.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -16,6 +14,8 @@
 #include "kvhost/session/DryRunReport.h"
 #include "kvhost/session/PartListing.h"
 #include "kvhost/session/SessionReport.h"
+#include "kvhost/system/FileSystem.h"
+#include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {
@@ -105,8 +105,7 @@ bool Session::CheckFolders(const RunOptions& options)
             return false;
         }
     }
-    std::error_code ec;
-    if (!options.plan.empty() && std::filesystem::is_directory(IO::PathFromUtf8(options.plan), ec)) {
+    if (!options.plan.empty() && IsFolder(IO::PathFromUtf8(options.plan))) {
         err_ << "korvan run: plan '" << options.plan << "': is a folder, not a plan file\n";
         return false;
     }
@@ -300,11 +299,10 @@ void Session::FinishDryRun()
     dryRunStatus_ = report.Status();
     if (jsonPath_.empty())
         return;
-    std::ofstream json(IO::PathFromUtf8(jsonPath_), std::ios::binary);
-    json << DryRunReportJson(report);
-    json.close();
-    if (!json) {
-        err_ << "korvan run: cannot write the report to '" << jsonPath_ << "'\n";
+    const std::string json = DryRunReportJson(report);
+    std::string error;
+    if (!WriteWholeFile(jsonPath_, std::vector<uint8_t>(json.begin(), json.end()), &error)) {
+        err_ << "korvan run: cannot write the report: " << error << "\n";
         dryRunStatus_ = -1;
     }
 }

@@ -1,4 +1,5 @@
 // Whole-file reads and crash-safe writes: the parts both targets share.
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -75,6 +76,11 @@ void SetWriteFaultHook(std::function<int(const std::string& path)> hook)
 void SetFolderFlushFaultHook(std::function<int(const std::string& path)> hook)
 {
     FolderFlushFaultHook() = std::move(hook);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+{
+    return ReadFileStart(path, UINT64_MAX, bytes, nullptr, error);
 }
 
 bool IsLeftoverTemporary(const std::string& path)

@@ -188,17 +188,25 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
+                   std::string* error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = FileFault(path, "cannot open");
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const std::error_code reason = fd >= 0 && S_ISDIR(info.st_mode) ? ErrnoCode(EISDIR) : LastSystemError();
+        if (fd >= 0)
+            ::close(fd);
+        *error = FileFault(path, "cannot open", reason);
         return false;
     }
+    if (size)
+        *size = uint64_t(info.st_size);
     std::vector<uint8_t> read;
+    read.reserve(size_t(std::min<uint64_t>(uint64_t(info.st_size), limit)));
     uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (read.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, limit - read.size())));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -212,6 +220,22 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     }
     ::close(fd);
     *bytes = std::move(read);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = FileFault(path, "cannot open");
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
+    const std::error_code reason = LastSystemError();
+    if (::close(fd) != 0 || !written) {
+        *error = FileFault(path, "cannot write", written ? LastSystemError() : reason);
+        return false;
+    }
     return true;
 }
 

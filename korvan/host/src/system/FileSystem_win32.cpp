@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -155,19 +157,30 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
+bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
+                   std::string* error)
 {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = FileFault(path, "cannot open");
+        // Windows refuses a folder as access denied; it is named as POSIX names it.
+        const std::error_code reason = LastSystemError();
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        *error = FileFault(path, "cannot open", folder ? ErrnoCode(EISDIR) : reason);
         return false;
     }
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(file, &length))
+        length.QuadPart = 0;
+    if (size)
+        *size = uint64_t(length.QuadPart);
     std::vector<uint8_t> read;
+    read.reserve(size_t(std::min<uint64_t>(uint64_t(length.QuadPart), limit)));
     uint8_t buffer[65536];
-    for (;;) {
+    while (read.size() < limit) {
         DWORD n = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+        if (!ReadFile(file, buffer, DWORD(std::min<uint64_t>(sizeof buffer, limit - read.size())), &n, nullptr)) {
             *error = FileFault(path, "cannot read");
             CloseHandle(file);
             return false;
@@ -178,6 +191,23 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     }
     CloseHandle(file);
     *bytes = std::move(read);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
+{
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = FileFault(path, "cannot open");
+        return false;
+    }
+    const bool written = WriteAll(file, bytes);
+    const std::error_code reason = LastSystemError();
+    if (!CloseHandle(file) || !written) {
+        *error = FileFault(path, "cannot write", written ? LastSystemError() : reason);
+        return false;
+    }
     return true;
 }
 

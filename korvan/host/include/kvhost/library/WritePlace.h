@@ -4,11 +4,11 @@
 // links or library folders name it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kvhost/part/FileNames.h"
+#include "kvhost/system/Path.h"
 
 namespace kvhost {
 
@@ -28,7 +28,7 @@ public:
     // case that the file system folds hides.
     std::string SameFolderAs(const std::string& folder) const;
     // Whether the folder at `real` is a library folder or lies inside one.
-    bool HoldsFolder(const std::filesystem::path& real) const;
+    bool HoldsFolder(const Path& real) const;
     // Whether one library folder lies inside another: files may then be reached twice.
     bool Overlap() const;
 
@@ -49,10 +49,10 @@ public:
 private:
     struct Folder {
         std::string given;
-        std::filesystem::path real;
+        Path real;
     };
     // The first library folder whose real location holds `real`, or null.
-    const Folder* Holding(const std::filesystem::path& real) const;
+    const Folder* Holding(const Path& real) const;
 
     std::vector<Folder> folders_;
 };

@@ -1,4 +1,4 @@
-// The host's file system seam: whole-file reads and crash-safe writes, the same on both
+// The host's file system seam: whole-file reads and writes, crash-safe ones among them, the same on both
 // targets. One file per target holds the system calls: FileSystem_posix.cpp,
 // FileSystem_win32.cpp; FileSystem.cpp what they share. A refusal names the file and
 // the system's reason: "<path>: <what> (<reason>)".
@@ -27,5 +27,14 @@ bool IsLeftoverTemporary(const std::string& path);
 // made in it, so there a folder counts as open. For a dry run, which makes no file.
 bool SeemsWriteProtected(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+// The first `limit` bytes of the file at `path`, all of a shorter one, and in `size`
+// (where given) the file's size when it was opened: a reader can judge a file by its
+// start before it spends memory on the rest. A folder is refused as "cannot open (Is a
+// directory)".
+bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
+                   std::string* error);
+// Writes `bytes` to the file at `path` in place, made or emptied first: for what is no
+// part of a library (a report), and for what is no plain file (a pipe, a terminal).
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 } // namespace kvhost
