@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "cli/Commands.h"
-#include "cli/Console.h"
 #include "kvhost/session/RunOptions.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/system/Console.h"
 #include "kvhost/text/Words.h"
-#include "kvplatform/UiDriver.h"
 #include "kvplatform/IO.h"
+#include "kvplatform/UiDriver.h"
 
 namespace kvhost::cli {
 

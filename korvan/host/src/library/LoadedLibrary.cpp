@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "kvplatform/IO.h"
-#include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
-#include "library/FolderLink.h"
+#include "kvhost/system/FolderLink.h"
+#include "kvplatform/IO.h"
+#include "kvplatform/Texts.h"
 #include "library/OnePartPerFile.h"
 
 namespace kvhost {

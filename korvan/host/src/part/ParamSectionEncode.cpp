@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvhost/bytes/ByteWriter.h"
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/ParamLayout.h"
@@ -11,6 +12,7 @@ namespace kvhost {
 
 namespace {
 
+using namespace bytes;
 using namespace part;
 
 // The text up to its first zero byte, if it holds one, then a zero byte.

@@ -1,4 +1,4 @@
-// The damaged ELF images of the add-on file that the loader refuses (DamagedModule.h),
+// The damaged ELF module files of the add-on that the loader refuses (DamagedModule.h),
 // and what an ELF module's check must let through.
 #include <gtest/gtest.h>
 #include <link.h>
