@@ -106,6 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                    section->sh_size = ElfW(Xword)(b.size());
                },
                "section 1 (offset"},
+        // A section count kept in the first entry whose table length wraps around.
+        Damage{"SectionCountPastTheFile",
+               [](Bytes& b) {
+                   auto* header = reinterpret_cast<ElfW(Ehdr)*>(b.data());
+                   header->e_shnum = 0;
+                   auto* first = reinterpret_cast<ElfW(Shdr)*>(b.data() + header->e_shoff);
+                   first->sh_size = ElfW(Xword)(UINT64_MAX / sizeof(ElfW(Shdr)) + 2);
+               },
+               "the section header table (offset"},
         Damage{"LoadSegmentsOutOfOrder", [](Bytes& b) { SecondLoadSegment(b)->p_vaddr = 0; },
                "segment 1 at address 0x0 overlaps or precedes the loaded segment before it"},
         Damage{"DynamicSectionOutsideTheLoadedSegments",
