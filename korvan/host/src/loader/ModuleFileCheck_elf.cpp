@@ -3,8 +3,8 @@
 // inside the file; whose loaded segments follow each other in memory; and whose other
 // segments that the loader and the unwinder read (dynamic section, notes, read-only
 // relocations, exception frame index, thread-local data) lie inside the loaded
-// segments. The tables are read entry by entry, so a file that claims huge tables costs
-// no memory.
+// segments. The tables are read entry by entry from the file's bytes, so a file that
+// claims huge tables costs no memory beyond its own size.
 #include "loader/ModuleFileCheck_elf.h"
 
 #include <cstdio>
