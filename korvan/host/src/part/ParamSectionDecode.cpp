@@ -1,6 +1,6 @@
 // Reading 'PARD' content into parameters.
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "kvhost/bytes/ByteReader.h"
 #include "kvhost/part/LibPartFile.h"
@@ -15,6 +15,7 @@ using namespace part;
 using bytes::InRange;
 using bytes::U16At;
 using bytes::U32At;
+using bytes::U64At;
 using std::to_string;
 
 // The zero-ended text in [begin, end); false when no zero byte ends it there.
@@ -86,7 +87,7 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
         const size_t valueEnd = size_t(valueBegin + valueLength);
         switch (p.Kind()) {
         case kParamLength:
-            std::memcpy(&p.length, content.data() + rec + kRecValueAt, sizeof p.length);
+            p.length = std::bit_cast<double>(U64At(content, rec + kRecValueAt));
             break;
         case kParamFlag:
             p.flag = int32_t(U32At(content, rec + kRecValueAt));

@@ -21,6 +21,12 @@ inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
         b.at(at + i) = uint8_t(v >> (8 * i));
 }
 
+inline void PutU64(std::vector<uint8_t>& b, size_t at, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        b.at(at + i) = uint8_t(v >> (8 * i));
+}
+
 inline void AppendU16(std::vector<uint8_t>& b, uint16_t v)
 {
     b.push_back(uint8_t(v));
