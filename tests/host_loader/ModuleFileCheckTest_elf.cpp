@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,13 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                    section->sh_size = ElfW(Xword)(b.size());
                },
                "section 1 (offset"},
-        // A section count kept in the first entry whose table length wraps around.
+        // A section count kept in the first entry, so large that the table's length
+        // wraps around (on a 64-bit host).
         Damage{"SectionCountPastTheFile",
                [](Bytes& b) {
                    auto* header = reinterpret_cast<ElfW(Ehdr)*>(b.data());
                    header->e_shnum = 0;
                    auto* first = reinterpret_cast<ElfW(Shdr)*>(b.data() + header->e_shoff);
-                   first->sh_size = ElfW(Xword)(UINT64_MAX / sizeof(ElfW(Shdr)) + 2);
+                   first->sh_size = std::numeric_limits<ElfW(Xword)>::max() / sizeof(ElfW(Shdr)) + 2;
                },
                "the section header table (offset"},
         Damage{"LoadSegmentsOutOfOrder", [](Bytes& b) { SecondLoadSegment(b)->p_vaddr = 0; },
