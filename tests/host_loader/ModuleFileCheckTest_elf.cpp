@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                    auto* header = reinterpret_cast<ElfW(Ehdr)*>(b.data());
                    header->e_shnum = 0;
                    auto* first = reinterpret_cast<ElfW(Shdr)*>(b.data() + header->e_shoff);
-                   first->sh_size = std::numeric_limits<ElfW(Xword)>::max() / sizeof(ElfW(Shdr)) + 2;
+                   using Size = decltype(first->sh_size);
+                   first->sh_size = std::numeric_limits<Size>::max() / Size(sizeof(ElfW(Shdr))) + 2;
                },
                "the section header table (offset"},
         Damage{"LoadSegmentsOutOfOrder", [](Bytes& b) { SecondLoadSegment(b)->p_vaddr = 0; },
