@@ -1,7 +1,8 @@
 # Fails when a source includes a header that its layer may not see: a folder on a floor
 # above its own, or another folder of its own floor. Three parts are built in floors: the
 # host, the platform and the add-on; the platform sees neither of the others, and the
-# host and the add-on see each other only through the SDK. ROOT is the repository.
+# host and the add-on see each other only through the SDK; and the system's own headers
+# (host_system_headers) in a host file outside its system/ floor. ROOT is the repository.
 #
 # Every spelling of an include counts: `#  include`, <...> as well as "...", and a
 # quoted path is taken from the including file's folder first, as the compiler takes
@@ -17,13 +18,22 @@ cmake_policy(VERSION 3.25)
 
 # The host: src/F/ and include/kvhost/F/.
 set(host_floors
-  "text"
+  "text bytes"
   "system"
   "part"
   "library loader addon"
   "services"
   "session"
   "cli")
+
+# The host's one door to the disk and the system: only its system/ floor includes these,
+# the standard library's file access and the system's headers (a pattern each, matched
+# against the whole spelling between <> or "").
+set(host_system_headers
+  "filesystem" "fstream"
+  "windows\\.h" "winternl\\.h" "io\\.h"
+  "unistd\\.h" "fcntl\\.h" "dlfcn\\.h" "signal\\.h" "elf\\.h" "link\\.h" "sys/.*")
+set(host_door "system")
 
 # The platform: src/F/, and its public headers, which lie together in
 # include*/kvplatform/: each belongs to the folder whose sources implement it.
@@ -142,7 +152,15 @@ function(check_includes source part folder)
     if(CMAKE_MATCH_1 STREQUAL "\"")
       set(quoted TRUE)
     endif()
-    included_layer(${source} ${part} "${CMAKE_MATCH_2}" ${quoted} layer)
+    set(spelling "${CMAKE_MATCH_2}")
+    if(part STREQUAL "host" AND NOT folder STREQUAL host_door)
+      foreach(pattern ${host_system_headers})
+        if(spelling MATCHES "^${pattern}$")
+          list(APPEND faults "${shown}: ${line} (only the host's ${host_door}/ floor includes the system's headers)")
+        endif()
+      endforeach()
+    endif()
+    included_layer(${source} ${part} "${spelling}" ${quoted} layer)
     if(NOT layer MATCHES "^([a-z]+) ([a-z]*)$")
       continue()  # the system's, the SDK's, the tests'
     endif()

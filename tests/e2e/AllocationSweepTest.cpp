@@ -2,7 +2,7 @@
 // whole session (load, start, the whole-library refresh, stop) of a small library per
 // fault position, with the add-on's k-th allocation failing, for k = 1, 2, ... until a
 // session asks for fewer; and so a session that saves a component and replaces one. On Windows the host's loader fails it under a test-only
-// variable (korvan/host/src/loader/AllocationFaults.h), on ELF systems a preloaded
+// variable (korvan/host/src/system/AllocationFaults.h), on ELF systems a preloaded
 // library (preload/AllocationFaults_elf.cpp); both count from the module's start-up on.
 //
 // Every session ends as documented: the host's normal end, or the start refused with a

@@ -1,6 +1,7 @@
 // A damaged copy of the add-on file, which the loader must refuse with "<file>: <fault>"
 // before the system's loader maps it: the cases of each module format are in
-// ModuleImageTest_elf.cpp and ModuleImageTest_win32.cpp, the test in ModuleImageTest.cpp.
+// ModuleFileCheckTest_elf.cpp and ModuleFileCheckTest_win32.cpp, the test in
+// ModuleFileCheckTest.cpp.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cli/Commands.h"
-#include "cli/Console.h"
+#include "kvhost/system/Console.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
-    kvhost::cli::PrepareConsole();
+    kvhost::PrepareConsole();
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -5,7 +5,7 @@
 //
 //     test: add-on allocations: N (the K-th fails)
 //
-// as the Windows host does under the same variable (korvan/host/src/loader/AllocationFaults.h).
+// as the Windows host does under the same variable (korvan/host/src/system/AllocationFaults.h).
 // A call is the add-on's when it returns into the module's mapping.
 #include <dlfcn.h>
 

@@ -1,8 +1,15 @@
 #include "kvhost/addon/Dib.h"
 
-#include "addon/ResourceBytes.h"
+#include "kvhost/bytes/ByteReader.h"
+#include "kvhost/bytes/ByteWriter.h"
 
 namespace kvhost::addon {
+
+using bytes::ByteSpan;
+using bytes::InRange;
+using bytes::U16At;
+using bytes::U32At;
+
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
@@ -36,19 +43,19 @@ bool ReadLayout(ByteSpan dib, bool icon, DibLayout* layout, std::string* error)
 {
     if (dib.size() < 4)
         return Fail(error, "truncated: " + std::to_string(dib.size()) + " bytes hold no bitmap header");
-    const uint32_t headerSize = U32(dib, 0);
+    const uint32_t headerSize = U32At(dib, 0);
     if (headerSize < kInfoHeaderSize)
         return Fail(error, "unsupported bitmap header of " + std::to_string(headerSize) + " bytes");
     if (!InRange(0, headerSize, dib.size()))
         return Fail(error, "truncated: the bitmap header needs " + std::to_string(headerSize) +
                                " bytes, the data has " + std::to_string(dib.size()));
 
-    const int32_t width = int32_t(U32(dib, 4));
-    const int32_t height = int32_t(U32(dib, 8));
-    const uint16_t planes = U16(dib, 12);
-    const uint16_t bitCount = U16(dib, 14);
-    const uint32_t compression = U32(dib, 16);
-    const uint32_t coloursUsed = U32(dib, 32);
+    const int32_t width = int32_t(U32At(dib, 4));
+    const int32_t height = int32_t(U32At(dib, 8));
+    const uint16_t planes = U16At(dib, 12);
+    const uint16_t bitCount = U16At(dib, 14);
+    const uint32_t compression = U32At(dib, 16);
+    const uint32_t coloursUsed = U32At(dib, 32);
 
     if (width <= 0 || height == 0)
         return Fail(error, "bad size " + std::to_string(width) + " x " + std::to_string(height));
@@ -199,9 +206,9 @@ bool BitmapFile(ByteSpan dib, std::vector<uint8_t>* file, std::string* error)
     out.reserve(size_t(fileSize));
     out.push_back('B');
     out.push_back('M');
-    part::AppendU32(out, uint32_t(fileSize));
-    part::AppendU32(out, 0);  // two reserved 16-bit values
-    part::AppendU32(out, uint32_t(kFileHeaderSize + layout.pixelsAt));
+    bytes::AppendU32(out, uint32_t(fileSize));
+    bytes::AppendU32(out, 0);  // two reserved 16-bit values
+    bytes::AppendU32(out, uint32_t(kFileHeaderSize + layout.pixelsAt));
     out.insert(out.end(), dib.begin(), dib.end());
     *file = std::move(out);
     return true;

@@ -1,8 +1,15 @@
 #include "kvhost/addon/IconGroup.h"
 
-#include "addon/ResourceBytes.h"
+#include "kvhost/bytes/ByteReader.h"
+#include "kvhost/bytes/ByteWriter.h"
 
 namespace kvhost::addon {
+
+using bytes::ByteSpan;
+using bytes::InRange;
+using bytes::U16At;
+using bytes::U32At;
+
 namespace {
 
 constexpr size_t kDirectoryHeaderSize = 6;
@@ -19,12 +26,12 @@ bool ReadIconGroup(ByteSpan group, std::vector<IconGroupEntry>* entries, std::st
         *error = "truncated icon directory: " + std::to_string(group.size()) + " bytes";
         return false;
     }
-    if (U16(group, 0) != 0 || U16(group, 2) != kIconType) {
-        *error = "not an icon directory (header values " + std::to_string(U16(group, 0)) + ", " +
-                 std::to_string(U16(group, 2)) + ")";
+    if (U16At(group, 0) != 0 || U16At(group, 2) != kIconType) {
+        *error = "not an icon directory (header values " + std::to_string(U16At(group, 0)) + ", " +
+                 std::to_string(U16At(group, 2)) + ")";
         return false;
     }
-    const uint16_t count = U16(group, 4);
+    const uint16_t count = U16At(group, 4);
     if (count == 0) {
         *error = "the icon directory lists no image";
         return false;
@@ -41,10 +48,10 @@ bool ReadIconGroup(ByteSpan group, std::vector<IconGroupEntry>* entries, std::st
         entry.width = group[at];
         entry.height = group[at + 1];
         entry.colourCount = group[at + 2];
-        entry.planes = U16(group, at + 4);
-        entry.bitCount = U16(group, at + 6);
-        entry.bytes = U32(group, at + 8);
-        entry.iconNumber = U16(group, at + 12);
+        entry.planes = U16At(group, at + 4);
+        entry.bitCount = U16At(group, at + 6);
+        entry.bytes = U32At(group, at + 8);
+        entry.iconNumber = U16At(group, at + 12);
         entries->push_back(entry);
     }
     return true;
@@ -54,17 +61,17 @@ std::vector<uint8_t> IcoFile(const std::vector<IconGroupEntry>& entries,
                              const std::vector<ByteSpan>& pictures)
 {
     std::vector<uint8_t> out;
-    part::AppendU16(out, 0);
-    part::AppendU16(out, kIconType);
-    part::AppendU16(out, uint16_t(entries.size()));
+    bytes::AppendU16(out, 0);
+    bytes::AppendU16(out, kIconType);
+    bytes::AppendU16(out, uint16_t(entries.size()));
     uint32_t offset = uint32_t(kDirectoryHeaderSize + entries.size() * kFileEntrySize);
     for (size_t i = 0; i < entries.size(); ++i) {
         const IconGroupEntry& entry = entries[i];
         out.insert(out.end(), {entry.width, entry.height, entry.colourCount, 0});
-        part::AppendU16(out, entry.planes);
-        part::AppendU16(out, entry.bitCount);
-        part::AppendU32(out, uint32_t(pictures[i].size()));
-        part::AppendU32(out, offset);
+        bytes::AppendU16(out, entry.planes);
+        bytes::AppendU16(out, entry.bitCount);
+        bytes::AppendU32(out, uint32_t(pictures[i].size()));
+        bytes::AppendU32(out, offset);
         offset += uint32_t(pictures[i].size());
     }
     for (ByteSpan picture : pictures)

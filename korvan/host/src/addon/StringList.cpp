@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
-#include "addon/ResourceBytes.h"
+#include "kvhost/bytes/ByteReader.h"
 #include "kvplatform/Texts.h"
 
 namespace kvhost::addon {
+
+using bytes::ByteSpan;
+using bytes::InRange;
+using bytes::U32At;
+
 namespace {
 
 std::string Escaped(const std::string& text)
@@ -39,7 +44,7 @@ bool ReadStringList(ByteSpan list, std::vector<std::string>* texts, std::string*
         *error = "truncated string list: " + std::to_string(list.size()) + " bytes hold no count";
         return false;
     }
-    const uint32_t count = U32(list, 0);
+    const uint32_t count = U32At(list, 0);
     if (!InRange(4, count, list.size())) {
         *error = "the string list counts " + std::to_string(count) + " bytes, " +
                  std::to_string(list.size() - 4) + " follow";

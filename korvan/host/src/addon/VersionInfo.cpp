@@ -5,10 +5,16 @@
 #include <cstdio>
 #include <iterator>
 
-#include "addon/ResourceBytes.h"
+#include "kvhost/bytes/ByteReader.h"
 #include "kvplatform/UniString.h"
 
 namespace kvhost::addon {
+
+using bytes::ByteSpan;
+using bytes::InRange;
+using bytes::U16At;
+using bytes::U32At;
+
 namespace {
 
 constexpr size_t kNodeHeaderSize = 6;
@@ -30,25 +36,25 @@ struct Node {
 std::string TextAt(ByteSpan block, size_t at, size_t end)
 {
     std::u16string units;
-    for (; at + 2 <= end && U16(block, at) != 0; at += 2)
-        units.push_back(char16_t(U16(block, at)));
+    for (; at + 2 <= end && U16At(block, at) != 0; at += 2)
+        units.push_back(char16_t(U16At(block, at)));
     return QB::UniString(units).ToUtf8();
 }
 
 // Reads the node at `at`, which must lie within [at, limit).
 bool ReadNode(ByteSpan block, size_t at, size_t limit, Node* node, std::string* error)
 {
-    const uint16_t length = U16(block, at);
+    const uint16_t length = U16At(block, at);
     if (!InRange(at, kNodeHeaderSize, limit) || length < kNodeHeaderSize || !InRange(at, length, limit)) {
         *error = "a node at byte " + std::to_string(at) + " does not fit its parent";
         return false;
     }
     node->end = at + length;
-    const uint16_t valueLength = U16(block, at + 2);
-    node->text = U16(block, at + 4) == kTextValue;
+    const uint16_t valueLength = U16At(block, at + 2);
+    node->text = U16At(block, at + 4) == kTextValue;
 
     size_t keyEnd = at + kNodeHeaderSize;
-    while (keyEnd + 2 <= node->end && U16(block, keyEnd) != 0)
+    while (keyEnd + 2 <= node->end && U16At(block, keyEnd) != 0)
         keyEnd += 2;
     if (keyEnd + 2 > node->end) {
         *error = "the key of the node at byte " + std::to_string(at) + " has no end";
@@ -88,7 +94,7 @@ bool ReadFixedInfo(const Node& root, VersionInfo* info, std::string* error)
 {
     if (root.value.empty())
         return true;
-    if (root.value.size() < kFixedInfoSize || U32(root.value, 0) != kFixedInfoSignature) {
+    if (root.value.size() < kFixedInfoSize || U32At(root.value, 0) != kFixedInfoSignature) {
         *error = "the fixed file info lacks its signature 0xFEEF04BD";
         return false;
     }
@@ -98,7 +104,7 @@ bool ReadFixedInfo(const Node& root, VersionInfo* info, std::string* error)
                           &f.fileSubtype,   &f.dateMS,        &f.dateLS};
     size_t at = 8;  // after the signature and the structure's version
     for (uint32_t* field : fields) {
-        *field = U32(root.value, at);
+        *field = U32At(root.value, at);
         at += 4;
     }
     info->hasFixedInfo = true;
@@ -196,7 +202,7 @@ bool ReadVersionInfo(ByteSpan block, VersionInfo* info, std::string* error)
             return ForEachChild(block, section, [&](const Node& var) {
                 if (var.key == "Translation")
                     for (size_t at = 0; at + 4 <= var.value.size(); at += 4)
-                        info->translations.push_back({U16(var.value, at), U16(var.value, at + 2)});
+                        info->translations.push_back({U16At(var.value, at), U16At(var.value, at + 2)});
                 return true;
             }, error);
         return true;  // a section this reader does not know

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/Console.h"
 #include "kvhost/session/RunOptions.h"
 #include "kvhost/session/Session.h"
+#include "kvhost/system/Console.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvhost/system/Folders.h"
 #include "kvhost/text/Words.h"
-#include "kvplatform/UiDriver.h"
 #include "kvplatform/IO.h"
+#include "kvplatform/UiDriver.h"
 
 namespace kvhost::cli {
 

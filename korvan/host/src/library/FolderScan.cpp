@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "kvhost/text/TextFold.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/FolderLink.h"
 #include "kvhost/system/Folders.h"
+#include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
-#include "library/FolderLink.h"
 
 namespace kvhost {
 

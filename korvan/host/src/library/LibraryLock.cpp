@@ -4,11 +4,11 @@
 #include <set>
 
 #include "kvhost/system/FileSystem.h"
+#include "kvhost/system/FolderIdentity.h"
+#include "kvhost/system/FolderLink.h"
 #include "kvhost/system/Folders.h"
+#include "kvhost/system/LockFile.h"
 #include "kvplatform/IO.h"
-#include "library/FolderIdentity.h"
-#include "library/FolderLink.h"
-#include "library/LockFile.h"
 
 namespace kvhost {
 

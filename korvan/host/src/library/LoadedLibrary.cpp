@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "kvplatform/IO.h"
-#include "kvplatform/Texts.h"
 #include "kvhost/library/FolderScan.h"
 #include "kvhost/library/WritePlace.h"
 #include "kvhost/part/FileNames.h"
 #include "kvhost/part/LibPartFile.h"
+#include "kvhost/system/FolderLink.h"
 #include "kvhost/system/Folders.h"
-#include "library/FolderLink.h"
+#include "kvplatform/IO.h"
+#include "kvplatform/Texts.h"
 #include "library/OnePartPerFile.h"
 
 namespace kvhost {

@@ -4,7 +4,7 @@
 
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/system/Folders.h"
-#include "library/FolderIdentity.h"
+#include "kvhost/system/FolderIdentity.h"
 #include "kvplatform/IO.h"
 
 namespace kvhost {

@@ -8,24 +8,20 @@
 #include <string>
 #include <utility>
 
+#include "kvhost/bytes/ByteReader.h"
 #include "kvhost/loader/AddOnLoader.h"
 
 namespace kvhost {
+
+using bytes::ByteSpan;
+using bytes::U16At;
+using bytes::U32At;
+
 namespace {
 
 constexpr uint16_t kFileListNumber = 128;
 constexpr uint32_t kEntrySize = 264;
 constexpr uint32_t kEntryNameSize = 262;
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadU16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 // The bytes after a resource's leading count, checked against the resource's size.
 bool CountedBytes(const RSResource& resource, const std::string& what, const uint8_t** bytes,
@@ -35,7 +31,7 @@ bool CountedBytes(const RSResource& resource, const std::string& what, const uin
         *error = what + " is " + std::to_string(resource.size) + " bytes, too short for its length";
         return false;
     }
-    *count = ReadU32(resource.data);
+    *count = U32At(ByteSpan(resource.data, resource.size), 0);
     if (*count > resource.size - 4) {
         *error = what + " announces " + std::to_string(*count) + " bytes but holds " +
                  std::to_string(resource.size - 4);
@@ -53,7 +49,7 @@ bool ReadEntry(RSModuleId module, const uint8_t* entry, EmbeddedFile* file, std:
         return false;
     }
     file->name.assign(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(end) - entry);
-    file->number = ReadU16(entry + kEntryNameSize);
+    file->number = U16At(ByteSpan(entry, kEntrySize), kEntryNameSize);
 
     const std::string what = "FILE " + std::to_string(file->number) + " (\"" + file->name + "\")";
     const RSResource* resource = RSFindResource(module, RSType::Named("FILE"), file->number);
@@ -86,7 +82,7 @@ bool ReadEmbeddedFiles(RSModuleId module, std::vector<EmbeddedFile>* files, std:
         reason = "FLDR 128 holds no entry count";
         ok = false;
     }
-    const uint16_t entries = ok ? ReadU16(bytes) : 0;
+    const uint16_t entries = ok ? U16At(ByteSpan(bytes, count), 0) : 0;
     if (ok && uint64_t(entries) * kEntrySize > count - 2) {
         reason = "FLDR 128 lists " + std::to_string(entries) + " files but holds " +
                  std::to_string((count - 2) / kEntrySize);

@@ -3,8 +3,8 @@
 
 #include "korvan/sdk/ResultCodes.h"
 #include "kvhost/loader/AddOnLoader.h"
-#include "loader/ImageCheck.h"
-#include "loader/SystemLoader.h"
+#include "kvhost/system/SystemLoader.h"
+#include "loader/ModuleFileCheck.h"
 
 namespace kvhost {
 namespace {
@@ -102,7 +102,7 @@ std::unique_ptr<LoadedAddOn> LoadedAddOn::Open(const std::string& path, std::str
 
     // The loader would end the process on a file whose tables or segments lie
     // outside it.
-    const std::string fault = loader::ModuleImageFault(real);
+    const std::string fault = loader::ModuleFileFault(real);
     if (!fault.empty())
         return fail(fault);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "korvan/sdk/FourCC.h"
+#include "kvhost/bytes/ByteReader.h"
+#include "kvhost/bytes/ByteWriter.h"
 #include "part/Bytes.h"
 
 namespace kvhost {
@@ -52,7 +54,7 @@ bool DecodeAncestry(const std::vector<uint8_t>& content, std::vector<UnID>* ance
 {
     if (content.size() < kAncestryHead)
         return false;
-    const uint64_t count = part::GetU32(content, 4);
+    const uint64_t count = bytes::U32At(content, 4);
     if (content.size() != kAncestryHead + count * kAncestorSize)
         return false;
     ancestors->clear();
@@ -68,12 +70,12 @@ bool DecodeAncestry(const std::vector<uint8_t>& content, std::vector<UnID>* ance
 std::vector<uint8_t> EncodeAncestry(const std::vector<UnID>& ancestors)
 {
     std::vector<uint8_t> content;
-    part::AppendU32(content, 1);
-    part::AppendU32(content, uint32_t(ancestors.size()));
+    bytes::AppendU32(content, 1);
+    bytes::AppendU32(content, uint32_t(ancestors.size()));
     content.resize(kAncestryHead, 0);
     for (const UnID& id : ancestors) {
-        part::AppendBytes(content, id.main.data(), id.main.size());
-        part::AppendBytes(content, id.revision.data(), id.revision.size());
+        bytes::AppendBytes(content, id.main.data(), id.main.size());
+        bytes::AppendBytes(content, id.revision.data(), id.revision.size());
     }
     return content;
 }
@@ -111,7 +113,7 @@ std::optional<UnID> LibPartFile::ParentUnID() const
     if (ancs == nullptr || ancs->content.size() < kAncestryHead)
         return std::nullopt;
     const std::vector<uint8_t>& content = ancs->content;
-    const uint64_t count = part::GetU32(content, 4);
+    const uint64_t count = bytes::U32At(content, 4);
     if (count == 0 || content.size() != kAncestryHead + count * kAncestorSize)
         return std::nullopt;
     UnID parent;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "kvhost/bytes/ByteReader.h"
 #include "kvplatform/Memory.h"
-#include "part/Bytes.h"
 
 namespace kvhost {
 
@@ -100,7 +100,7 @@ std::string FromRecord(const ParamRecord& rec, PartParam* p)
     p->typeCode = (uint32_t(rec.paramFlags) << 16) | uint16_t(rec.paramType);
     p->raw.fill(0);
     std::memcpy(p->raw.data() + kRawWordsAt, rec.hostUse2, kRawWordsSize);
-    p->word12 = part::GetU32(rec.hostUse2, sizeof rec.hostUse2, kRawWordsSize);
+    p->word12 = bytes::ByteReader(rec.hostUse2, sizeof rec.hostUse2, kRawWordsSize).U32();
 
     const bool inHandle = rec.valueKind == kvsdk::kValueHandle;
     if (inHandle && !rec.value.handle)

@@ -1,7 +1,8 @@
 // Reading 'PARD' content into parameters.
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
+#include "kvhost/bytes/ByteReader.h"
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/ParamLayout.h"
@@ -11,6 +12,10 @@ namespace kvhost {
 namespace {
 
 using namespace part;
+using bytes::InRange;
+using bytes::U16At;
+using bytes::U32At;
+using bytes::U64At;
 using std::to_string;
 
 // The zero-ended text in [begin, end); false when no zero byte ends it there.
@@ -36,8 +41,8 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
                  to_string(kRecordsAt + 16);
         return false;
     }
-    const uint64_t count = GetU16(content, kCount16At);
-    const uint64_t listCount = GetU32(content, kListHeaderAt);
+    const uint64_t count = U16At(content, kCount16At);
+    const uint64_t listCount = U32At(content, kListHeaderAt);
     if (count != listCount) {
         *error = "the parameter counts disagree (" + to_string(count) + " in the section header, " +
                  to_string(listCount) + " in the parameter list)";
@@ -47,8 +52,8 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
         *error = to_string(count) + " parameters do not fit the section of " + to_string(size + 16) + " bytes";
         return false;
     }
-    const uint64_t descBegin = kListHeaderAt + uint64_t(GetU32(content, kDescOffsetAt));
-    const uint64_t descLength = GetU32(content, kDescLengthAt);
+    const uint64_t descBegin = kListHeaderAt + uint64_t(U32At(content, kDescOffsetAt));
+    const uint64_t descLength = U32At(content, kDescLengthAt);
     if (!InRange(descBegin, descLength, size)) {
         *error = "the description texts (offset " + to_string(descBegin + 16) + ", " + to_string(descLength) +
                  " bytes) lie outside the section";
@@ -59,21 +64,21 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
 
     ParamSection read;
     std::copy_n(content.begin(), kPrefixSize, read.prefix.begin());
-    read.listWord = GetU32(content, kListHeaderAt + 4);
+    read.listWord = U32At(content, kListHeaderAt + 4);
     for (size_t i = 0; i < count; ++i) {
         const size_t rec = kRecordsAt + i * kRecordSize;
         PartParam p;
         std::copy_n(content.begin() + rec, kRecordSize, p.raw.begin());
-        p.typeCode = GetU32(content, rec + kRecTypeAt);
-        p.word12 = GetU32(content, rec + kRecWord12At);
+        p.typeCode = U32At(content, rec + kRecTypeAt);
+        p.word12 = U32At(content, rec + kRecWord12At);
         const std::string which = "parameter " + to_string(i + 1);
         if (!TakeText(content, rec + kRecNameAt, rec + kRecNameAt + kRecNameSize, &p.name)) {
             *error = which + ": its name has no end within its " + to_string(kRecNameSize) + " bytes";
             return false;
         }
         const std::string named = which + " '" + p.name + "'";
-        const uint64_t valueBegin = kListHeaderAt + uint64_t(GetU32(content, rec + kRecTextOffsetAt));
-        const uint64_t valueLength = GetU32(content, rec + kRecTextLengthAt);
+        const uint64_t valueBegin = kListHeaderAt + uint64_t(U32At(content, rec + kRecTextOffsetAt));
+        const uint64_t valueLength = U32At(content, rec + kRecTextLengthAt);
         if (!InRange(valueBegin, valueLength, size)) {
             *error = named + ": its value (offset " + to_string(valueBegin + 16) + ", " + to_string(valueLength) +
                      " bytes) lies outside the section";
@@ -82,10 +87,10 @@ bool DecodeParamSection(const std::vector<uint8_t>& content, ParamSection* param
         const size_t valueEnd = size_t(valueBegin + valueLength);
         switch (p.Kind()) {
         case kParamLength:
-            std::memcpy(&p.length, content.data() + rec + kRecValueAt, sizeof p.length);
+            p.length = std::bit_cast<double>(U64At(content, rec + kRecValueAt));
             break;
         case kParamFlag:
-            p.flag = int32_t(GetU32(content, rec + kRecValueAt));
+            p.flag = int32_t(U32At(content, rec + kRecValueAt));
             break;
         case kParamText:
             if (!TakeText(content, size_t(valueBegin), valueEnd, &p.text)) {

@@ -1,8 +1,10 @@
 // Writing parameters as 'PARD' content in the template's layout: prefix, list header,
 // records, the text values, the description texts.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "kvhost/bytes/ByteWriter.h"
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/ParamLayout.h"
@@ -11,6 +13,7 @@ namespace kvhost {
 
 namespace {
 
+using namespace bytes;
 using namespace part;
 
 // The text up to its first zero byte, if it holds one, then a zero byte.
@@ -49,7 +52,7 @@ std::vector<uint8_t> EncodeParamSection(const ParamSection& params)
         if (p.IsDecoded()) {
             std::fill_n(out.begin() + rec + kRecValueAt, 8, 0);
             if (p.Kind() == kParamLength)
-                std::memcpy(out.data() + rec + kRecValueAt, &p.length, sizeof p.length);
+                PutU64(out, rec + kRecValueAt, std::bit_cast<uint64_t>(p.length));
             if (p.Kind() == kParamFlag)
                 PutU32(out, rec + kRecValueAt, uint32_t(p.flag));
         }

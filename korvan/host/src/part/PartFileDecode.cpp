@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kvhost/bytes/ByteReader.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/system/FileSystem.h"
 #include "part/Bytes.h"
@@ -13,6 +14,9 @@ namespace kvhost {
 namespace {
 
 using namespace part;
+using bytes::InRange;
+using bytes::U16At;
+using bytes::U32At;
 using std::to_string;
 
 struct Placed {
@@ -57,7 +61,7 @@ std::string HeaderFault(const std::vector<uint8_t>& header, uint64_t size)
         return "truncated: " + to_string(size) + " bytes, the header alone takes " + to_string(kHeaderSize);
     if (!IsByteOrderMark(header, 0))
         return "wrong byte-order mark: the file does not begin with \"WW\"";
-    if (GetU32(header, kTableCodeAt) != kTableCode)
+    if (U32At(header, kTableCodeAt) != kTableCode)
         return "the header does not locate a section table ('HEAD' missing)";
     return {};
 }
@@ -77,9 +81,9 @@ bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fil
     if (!headerFault.empty())
         return fail(headerFault);
 
-    const uint64_t count = GetU32(bytes, kSectionCountAt);
-    const uint64_t tableOffset = GetU32(bytes, kTableOffsetAt);
-    const uint64_t tableLength = GetU32(bytes, kTableLengthAt);
+    const uint64_t count = U32At(bytes, kSectionCountAt);
+    const uint64_t tableOffset = U32At(bytes, kTableOffsetAt);
+    const uint64_t tableLength = U32At(bytes, kTableLengthAt);
     if (tableLength != count * kTableEntrySize)
         return fail("the section count " + to_string(count) + " does not fit the section table of " +
                     to_string(tableLength) + " bytes");
@@ -89,10 +93,10 @@ bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fil
         return fail("the section table " + Where(tableOffset, tableLength) + " overlaps the header");
 
     LibPartFile read;
-    read.formatVersion = GetU16(bytes, kFormatVersionAt);
-    read.fileType = GetU32(bytes, kFileTypeAt);
-    read.creator = GetU32(bytes, kCreatorAt);
-    read.headerWord100 = GetU32(bytes, kHeaderWord100At);
+    read.formatVersion = U16At(bytes, kFormatVersionAt);
+    read.fileType = U32At(bytes, kFileTypeAt);
+    read.creator = U32At(bytes, kCreatorAt);
+    read.headerWord100 = U32At(bytes, kHeaderWord100At);
     size_t kept = 0;
     for (const ReservedRange& range : kReservedRanges)
         for (size_t i = 0; i < range.length; ++i)
@@ -104,10 +108,10 @@ bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fil
     for (uint64_t i = 0; i < count; ++i) {
         const size_t entry = size_t(tableOffset + i * kTableEntrySize);
         PartSection section;
-        section.code = GetU32(bytes, entry);
-        const uint64_t offset = GetU32(bytes, entry + 4);
-        const uint64_t length = GetU32(bytes, entry + 8);
-        section.entryWord = GetU32(bytes, entry + 12);
+        section.code = U32At(bytes, entry);
+        const uint64_t offset = U32At(bytes, entry + 4);
+        const uint64_t length = U32At(bytes, entry + 8);
+        section.entryWord = U32At(bytes, entry + 12);
         const std::string name = "section " + CodeText(section.code);
         if (length < kSectionHeaderSize)
             return fail(name + " is shorter (" + to_string(length) + " bytes) than its " +
@@ -115,16 +119,16 @@ bool DecodeLibPartFile(const std::vector<uint8_t>& bytes, const std::string& fil
         if (!InRange(offset, length, size))
             return fail(name + " " + Where(offset, length) + " lies outside" + ofFile);
         const size_t at = size_t(offset);
-        if (GetU32(bytes, at) != section.code)
-            return fail("the section at offset " + to_string(offset) + " is " + CodeText(GetU32(bytes, at)) +
+        if (U32At(bytes, at) != section.code)
+            return fail("the section at offset " + to_string(offset) + " is " + CodeText(U32At(bytes, at)) +
                         ", the section table says " + CodeText(section.code));
         if (!IsByteOrderMark(bytes, at + 4))
             return fail(name + ": wrong byte-order mark in its header");
-        if (GetU32(bytes, at + 8) != length)
-            return fail(name + ": its header gives " + to_string(GetU32(bytes, at + 8)) +
+        if (U32At(bytes, at + 8) != length)
+            return fail(name + ": its header gives " + to_string(U32At(bytes, at + 8)) +
                         " bytes, the section table " + to_string(length));
-        section.version = GetU16(bytes, at + 6);
-        section.tailWord = GetU32(bytes, at + 12);
+        section.version = U16At(bytes, at + 6);
+        section.tailWord = U32At(bytes, at + 12);
         section.content.assign(bytes.begin() + at + kSectionHeaderSize, bytes.begin() + at + length);
         placed.push_back({offset, length, int(i)});
         read.sections.push_back(std::move(section));

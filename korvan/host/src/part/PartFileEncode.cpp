@@ -1,10 +1,12 @@
 // Writing a library part file in the host's layout: header, section table, sections.
+#include "kvhost/bytes/ByteWriter.h"
 #include "kvhost/part/LibPartFile.h"
 #include "part/Bytes.h"
 #include "part/PartFileLayout.h"
 
 namespace kvhost {
 
+using namespace bytes;
 using namespace part;
 
 std::vector<uint8_t> EncodeLibPartFile(const LibPartFile& part)

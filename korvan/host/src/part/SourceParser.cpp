@@ -4,6 +4,7 @@
 
 #include "korvan/sdk/FourCC.h"
 #include "korvan/sdk/Records.h"
+#include "kvhost/bytes/ByteReader.h"
 #include "kvhost/part/PartSource.h"
 #include "kvhost/text/Cp1252.h"
 #include "part/SourceText.h"
@@ -413,8 +414,8 @@ private:
                 }
                 st.attributes.erase(v);
             }
-            p.typeCode = uint32_t(p.raw[0]) | uint32_t(p.raw[1]) << 8 | uint32_t(p.raw[2]) << 16 | uint32_t(p.raw[3]) << 24;
-            p.word12 = uint32_t(p.raw[12]) | uint32_t(p.raw[13]) << 8 | uint32_t(p.raw[14]) << 16 | uint32_t(p.raw[15]) << 24;
+            p.typeCode = bytes::U32At(p.raw, 0);
+            p.word12 = bytes::U32At(p.raw, 12);
             if (p.IsDecoded()) {
                 *fault = "the record's type is a length, text or flag; write it as one";
                 return false;

@@ -1,6 +1,6 @@
 // Opening an add-on module and driving its lifecycle.
 //
-// The loader checks the file's image, opens it with the system's loader (dlopen,
+// The loader checks the module file, opens it with the system's loader (dlopen,
 // LoadLibraryW), takes the two exported functions, hands the add-on the host call
 // table, and calls the lifecycle entry points through the record the add-on filled. It
 // also serves the registration slots 10, 17, 31 and 250 and keeps what they received,
@@ -32,7 +32,7 @@ bool ReadEmbeddedFiles(RSModuleId module, std::vector<EmbeddedFile>* files, std:
 class LoadedAddOn {
 public:
     // Opens `path`. Null with a message "<path>: <fault>" when it is not a loadable
-    // module (its image is checked before the system's loader sees it: a truncated or
+    // module (its file is checked before the system's loader sees it: a truncated or
     // damaged file is refused, not loaded), lacks an export or an entry point, reports
     // an interface version other than 0x000A0001, or registered no resource module
     // under its path (it would run without its texts).

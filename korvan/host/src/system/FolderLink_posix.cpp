@@ -1,4 +1,4 @@
-#include "library/FolderLink.h"
+#include "kvhost/system/FolderLink.h"
 
 namespace kvhost {
 

@@ -1,4 +1,4 @@
-// The system's loader of add-on modules, one file per target: dlopen on ELF systems
+// The system's loader of add-on modules, one file per target in src/system/: dlopen on ELF systems
 // (SystemLoader_posix.cpp), LoadLibraryW on Windows (SystemLoader_win32.cpp).
 #pragma once
 

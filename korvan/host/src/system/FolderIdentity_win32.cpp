@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "library/FolderIdentity.h"
+#include "kvhost/system/FolderIdentity.h"
 
 namespace kvhost::lock {
 

@@ -1,4 +1,4 @@
-// The add-on file's image is checked before the system's loader maps it: a truncated
+// The add-on's module file is checked before the system's loader maps it: a truncated
 // or damaged Mirelo.kvx is refused with "<file>: <fault>", it does not end the process.
 #include "DamagedModule.h"
 #include "kvhost/loader/AddOnLoader.h"

@@ -1,8 +1,8 @@
 #include <unistd.h>
 
-#include "cli/Console.h"
+#include "kvhost/system/Console.h"
 
-namespace kvhost::cli {
+namespace kvhost {
 
 // A POSIX terminal takes the UTF-8 bytes as they are.
 void PrepareConsole() {}
@@ -11,4 +11,4 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
-} // namespace kvhost::cli
+} // namespace kvhost

@@ -1,5 +1,5 @@
 // What the session lock's system calls offer the rest of LibraryLock (one file per
-// target: LockFile_posix.cpp, LockFile_win32.cpp).
+// target in src/system/: LockFile_posix.cpp, LockFile_win32.cpp).
 #pragma once
 
 #include <cstdint>

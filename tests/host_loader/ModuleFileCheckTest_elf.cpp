@@ -1,4 +1,4 @@
-// The damaged ELF images of the add-on file that the loader refuses (DamagedModule.h),
+// The damaged ELF module files of the add-on that the loader refuses (DamagedModule.h),
 // and what an ELF module's check must let through.
 #include <gtest/gtest.h>
 #include <link.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                    section->sh_size = ElfW(Xword)(b.size());
                },
                "section 1 (offset"},
+        // A section count kept in the first entry, so large that the table's length
+        // wraps around (on a 64-bit host).
+        Damage{"SectionCountPastTheFile",
+               [](Bytes& b) {
+                   auto* header = reinterpret_cast<ElfW(Ehdr)*>(b.data());
+                   header->e_shnum = 0;
+                   auto* first = reinterpret_cast<ElfW(Shdr)*>(b.data() + header->e_shoff);
+                   using Size = decltype(first->sh_size);
+                   first->sh_size = std::numeric_limits<Size>::max() / Size(sizeof(ElfW(Shdr))) + 2;
+               },
+               "the section header table (offset"},
         Damage{"LoadSegmentsOutOfOrder", [](Bytes& b) { SecondLoadSegment(b)->p_vaddr = 0; },
                "segment 1 at address 0x0 overlaps or precedes the loaded segment before it"},
         Damage{"DynamicSectionOutsideTheLoadedSegments",

@@ -1,5 +1,5 @@
 // Links as the folder scan meets them, and where a link to a folder leads (one file per
-// target: FolderLink_posix.cpp, FolderLink_win32.cpp). On Windows a folder link is a
+// target in src/system/: FolderLink_posix.cpp, FolderLink_win32.cpp). On Windows a folder link is a
 // symbolic link or a junction, neither of which std::filesystem tells from a folder there.
 #pragma once
 

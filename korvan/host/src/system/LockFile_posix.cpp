@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "library/LockFile.h"
-#include "library/LockRecord.h"
+#include "kvhost/system/LockFile.h"
+#include "system/LockRecord.h"
 #include "system/SystemError.h"
 
 namespace kvhost::lock {

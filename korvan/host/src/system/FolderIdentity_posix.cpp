@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "library/FolderIdentity.h"
+#include "kvhost/system/FolderIdentity.h"
 
 namespace kvhost::lock {
 

@@ -1,4 +1,4 @@
-#include "library/LockRecord.h"
+#include "system/LockRecord.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,6 +1,6 @@
 // Folders as the file system knows them, whatever path reaches them, for the overlap
-// test of the session lock (one file per target: FolderIdentity_posix.cpp,
-// FolderIdentity_win32.cpp).
+// test of the session lock (one file per target in src/system/:
+// FolderIdentity_posix.cpp, FolderIdentity_win32.cpp).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string>
 
-#include "library/FolderLink.h"
+#include "kvhost/system/FolderLink.h"
 
 namespace kvhost {
 

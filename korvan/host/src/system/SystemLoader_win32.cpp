@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "kvhost/system/SystemLoader.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/WideText.h"
-#include "loader/AllocationFaults.h"
-#include "loader/SystemLoader.h"
+#include "system/AllocationFaults.h"
 #include "system/SystemError.h"
 
 namespace kvhost {

@@ -10,7 +10,7 @@
 #include <cwchar>
 
 #include "kvplatform/IO.h"
-#include "loader/AllocationFaults.h"
+#include "system/AllocationFaults.h"
 
 namespace kvhost {
 namespace {

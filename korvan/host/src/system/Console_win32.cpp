@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "cli/Console.h"
+#include "kvhost/system/Console.h"
 
-namespace kvhost::cli {
+namespace kvhost {
 
 void PrepareConsole()
 {
@@ -24,4 +24,4 @@ bool InputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
 bool OutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
-} // namespace kvhost::cli
+} // namespace kvhost

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "loader/SystemLoader.h"
+#include "kvhost/system/SystemLoader.h"
 #include "system/SystemError.h"
 
 namespace kvhost {

@@ -1,4 +1,4 @@
-// The damaged PE images of the add-on file that the loader refuses (DamagedModule.h).
+// The damaged PE module files of the add-on that the loader refuses (DamagedModule.h).
 #include <gtest/gtest.h>
 #include <windows.h>
 

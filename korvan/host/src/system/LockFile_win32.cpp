@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "kvhost/system/LockFile.h"
 #include "kvplatform/IO.h"
-#include "library/LockFile.h"
-#include "library/LockRecord.h"
+#include "system/LockRecord.h"
 #include "system/SystemError.h"
 
 namespace kvhost::lock {

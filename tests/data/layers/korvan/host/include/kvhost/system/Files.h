@@ -1,0 +1,3 @@
+#pragma once
+#include <filesystem>
+#include "kvhost/bytes/Reader.h"
