@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 #include <set>
-#include <span>
 
 #include "kvhost/addon/Dib.h"
 #include "kvhost/addon/IconGroup.h"
@@ -12,6 +11,7 @@
 #include "kvhost/addon/ResourceListing.h"
 #include "kvhost/addon/StringList.h"
 #include "kvhost/addon/VersionInfo.h"
+#include "kvhost/bytes/ByteReader.h"
 #include "kvhost/system/FileSystem.h"
 #include "kvhost/system/Folders.h"
 #include "kvplatform/Texts.h"
@@ -20,7 +20,7 @@
 namespace kvhost::addon {
 namespace {
 
-using ByteSpan = std::span<const uint8_t>;
+using bytes::ByteSpan;
 
 ByteSpan DataOf(const RSResource& resource) { return ByteSpan(resource.data, resource.size); }
 
