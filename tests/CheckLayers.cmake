@@ -2,7 +2,8 @@
 # above its own, or another folder of its own floor. Three parts are built in floors: the
 # host, the platform and the add-on; the platform sees neither of the others, and the
 # host and the add-on see each other only through the SDK; and the system's own headers
-# (host_system_headers) in a host file outside its system/ floor. ROOT is the repository.
+# (host_system_headers), or a name of std::filesystem, in a host file outside its system/
+# floor. ROOT is the repository.
 #
 # Every spelling of an include counts: `#  include`, <...> as well as "...", and a
 # quoted path is taken from the including file's folder first, as the compiler takes
@@ -175,6 +176,14 @@ function(check_includes source part folder)
       list(APPEND faults "${shown}: ${line} (${part} floor ${folder}/ sees only ${folder}/ and the floors below)")
     endif()
   endforeach()
+  # A path is a Path there: the file system library, reached through Path.h, would
+  # open the door again.
+  if(part STREQUAL "host" AND NOT folder STREQUAL host_door)
+    file(STRINGS ${source} named REGEX "std::filesystem")
+    foreach(line IN LISTS named)
+      list(APPEND faults "${shown}: ${line} (only the host's ${host_door}/ floor names std::filesystem; elsewhere a path is a Path)")
+    endforeach()
+  endif()
   set(faults ${faults} PARENT_SCOPE)
 endfunction()
 

@@ -9,6 +9,8 @@ set(cases
   [=[korvan/host/src/part/Part.cpp|#  include "kvhost/services/Host.h"|]=]
   [=[korvan/host/src/part/Part.cpp|#include <kvhost/services/Host.h>|]=]
   [=[korvan/host/src/part/Part.cpp|#include "../services/Services.h"|]=]
+  [=[korvan/host/src/part/Part.cpp|namespace fs = std::filesystem|]=]
+  [=[korvan/host/src/part/Part.cpp|const bool there = std::filesystem::exists(path)|]=]
   [=[korvan/host/src/loader/Loader.cpp|#include "kvhost/library/Library.h"|]=]
   [=[korvan/host/include/kvhost/addon/Addon.h|#include "kvhost/session/Session.h"|]=]
   [=[korvan/host/include/kvhost/widgets/Widget.h|#pragma once|in widgets/, a folder on no floor]=]
