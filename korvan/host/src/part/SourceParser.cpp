@@ -322,6 +322,125 @@ private:
         return source_->part.sections[*source_->paramSection];
     }
 
+    static const Token* WordAt(const Statement& st, size_t at)
+    {
+        return at < st.words.size() ? &st.words[at] : nullptr;
+    }
+
+    // A parameter's value after its kind, at word *used; *used passes the words taken.
+    bool LengthValue(const Statement& st, size_t* used, PartParam* p, std::string* fault)
+    {
+        p->typeCode = kParamLength;
+        const Token* v = WordAt(st, *used);
+        if (!v || v->quoted || !ParseNumber(v->text, &p->length)) {
+            *fault = "a length takes a number";
+            return false;
+        }
+        ++*used;
+        return true;
+    }
+
+    bool FlagValue(const Statement& st, size_t* used, PartParam* p, std::string* fault)
+    {
+        p->typeCode = kParamFlag;
+        const Token* v = WordAt(st, *used);
+        uint64_t n = 0;
+        const bool negative = v && !v->quoted && v->text.size() > 1 && v->text[0] == '-';
+        if (v && !v->quoted && (v->text == "on" || v->text == "off")) {
+            p->flag = v->text == "on" ? 1 : 0;
+        } else if (v && !v->quoted &&
+                   ParseUnsigned(v->text.substr(negative ? 1 : 0), negative ? 0x80000000u : 0xFFFFFFFFu, &n)) {
+            p->flag = negative ? int32_t(-int64_t(n)) : int32_t(uint32_t(n));
+        } else {
+            *fault = "a flag takes on, off or a number";
+            return false;
+        }
+        ++*used;
+        return true;
+    }
+
+    bool TextValue(const Statement& st, size_t* used, PartParam* p, std::optional<SourceRef>* ref,
+                   std::string* fault)
+    {
+        p->typeCode = kParamText;
+        p->word12 = 0;
+        const Token* v = WordAt(st, *used);
+        if (v && v->quoted) {
+            if (v->text.find('\0') != std::string::npos) {
+                *fault = "a text value cannot hold a zero byte";
+                return false;
+            }
+            p->text = v->text;
+            ++*used;
+            return true;
+        }
+        if (v && v->text == "unid-of" && *used + 1 < st.words.size()) {
+            ref->emplace();
+            if (!Ref(st.words[*used + 1], st.line, &**ref, fault))
+                return false;
+            *used += 2;
+            return true;
+        }
+        *fault = "a text takes a quoted text or unid-of NAME";
+        return false;
+    }
+
+    // The quoted description after the value, where there is one.
+    bool Description(const Statement& st, size_t* used, PartParam* p, std::string* fault)
+    {
+        const Token* d = WordAt(st, *used);
+        if (!d || !d->quoted)
+            return true;
+        if (d->text.find('\0') != std::string::npos) {
+            *fault = "a description cannot hold a zero byte";
+            return false;
+        }
+        if (d->text.size() > kMaxParamDescription) {
+            *fault = "the description of '" + p->name + "' is longer than " + std::to_string(kMaxParamDescription) +
+                     " characters";
+            return false;
+        }
+        p->description = d->text;
+        ++*used;
+        return true;
+    }
+
+    // An "other" parameter: its whole record in hex, and its value's bytes, of a type
+    // that is none of the decoded kinds.
+    bool OtherRecord(Statement& st, PartParam* p, std::string* fault)
+    {
+        if (!TakeHex(st, "record", p->raw.size(), p->raw.data(), fault))
+            return false;
+        const auto v = st.attributes.find("value");
+        if (v != st.attributes.end()) {
+            if (!ParseHex(v->second, &p->rawValue)) {
+                *fault = "value= takes bytes in hex";
+                return false;
+            }
+            st.attributes.erase(v);
+        }
+        p->typeCode = bytes::U32At(p->raw, 0);
+        p->word12 = bytes::U32At(p->raw, 12);
+        if (p->IsDecoded()) {
+            *fault = "the record's type is a length, text or flag; write it as one";
+            return false;
+        }
+        return true;
+    }
+
+    // A decoded kind's type= and word12=, whose type must stay of that kind.
+    bool KindRecord(Statement& st, const std::string& kind, PartParam* p, std::string* fault)
+    {
+        const uint32_t kindCode = p->typeCode;
+        if (!TakeInt(st, "type", &p->typeCode, fault) || !TakeInt(st, "word12", &p->word12, fault))
+            return false;
+        if (p->Kind() != kindCode) {
+            *fault = "type=" + HexNumber(p->typeCode) + " is not a " + kind;
+            return false;
+        }
+        return true;
+    }
+
     bool Param(Statement& st, std::string* fault)
     {
         if (!Words(st, 2, "param NAME KIND VALUE \"DESCRIPTION\"", fault))
@@ -332,7 +451,6 @@ private:
             return false;
         }
         PartParam p;
-        std::optional<SourceRef> ref;
         if (!TokenCp1252(st.words[0], &p.name, fault))
             return false;
         if (p.name.size() >= size_t(kvsdk::kNameLen) || p.name.find('\0') != std::string::npos) {
@@ -341,95 +459,22 @@ private:
         }
         const std::string kind = st.words[1].quoted ? "" : st.words[1].text;
         size_t used = 2;
-        auto value = [&]() -> const Token* { return used < st.words.size() ? &st.words[used] : nullptr; };
-        if (kind == "length") {
-            p.typeCode = kParamLength;
-            const Token* v = value();
-            if (!v || v->quoted || !ParseNumber(v->text, &p.length)) {
-                *fault = "a length takes a number";
-                return false;
-            }
-            ++used;
-        } else if (kind == "flag") {
-            p.typeCode = kParamFlag;
-            const Token* v = value();
-            uint64_t n = 0;
-            const bool negative = v && !v->quoted && v->text.size() > 1 && v->text[0] == '-';
-            if (v && !v->quoted && (v->text == "on" || v->text == "off")) {
-                p.flag = v->text == "on" ? 1 : 0;
-            } else if (v && !v->quoted && ParseUnsigned(v->text.substr(negative ? 1 : 0), negative ? 0x80000000u : 0xFFFFFFFFu, &n)) {
-                p.flag = negative ? int32_t(-int64_t(n)) : int32_t(uint32_t(n));
-            } else {
-                *fault = "a flag takes on, off or a number";
-                return false;
-            }
-            ++used;
-        } else if (kind == "text") {
-            p.typeCode = kParamText;
-            p.word12 = 0;
-            const Token* v = value();
-            if (v && v->quoted) {
-                if (v->text.find('\0') != std::string::npos) {
-                    *fault = "a text value cannot hold a zero byte";
-                    return false;
-                }
-                p.text = v->text;
-                ++used;
-            } else if (v && v->text == "unid-of" && used + 1 < st.words.size()) {
-                ref.emplace();
-                if (!Ref(st.words[used + 1], st.line, &*ref, fault))
-                    return false;
-                used += 2;
-            } else {
-                *fault = "a text takes a quoted text or unid-of NAME";
-                return false;
-            }
-        } else if (kind != "other") {
+        std::optional<SourceRef> ref;
+        bool valued = true;
+        if (kind == "length")
+            valued = LengthValue(st, &used, &p, fault);
+        else if (kind == "flag")
+            valued = FlagValue(st, &used, &p, fault);
+        else if (kind == "text")
+            valued = TextValue(st, &used, &p, &ref, fault);
+        else if (kind != "other") {
             *fault = "unknown parameter kind '" + st.words[1].text + "' (length, text, flag or other)";
             return false;
         }
-        if (const Token* d = value(); d && d->quoted) {
-            if (d->text.find('\0') != std::string::npos) {
-                *fault = "a description cannot hold a zero byte";
-                return false;
-            }
-            if (d->text.size() > kMaxParamDescription) {
-                *fault = "the description of '" + p.name + "' is longer than " +
-                         std::to_string(kMaxParamDescription) + " characters";
-                return false;
-            }
-            p.description = d->text;
-            ++used;
-        }
-        if (!TakeHex(st, "raw", 8, p.raw.data() + 4, fault))
+        if (!valued || !Description(st, &used, &p, fault) || !TakeHex(st, "raw", 8, p.raw.data() + 4, fault))
             return false;
-        if (kind == "other") {
-            if (!TakeHex(st, "record", p.raw.size(), p.raw.data(), fault))
-                return false;
-            const auto v = st.attributes.find("value");
-            if (v != st.attributes.end()) {
-                if (!ParseHex(v->second, &p.rawValue)) {
-                    *fault = "value= takes bytes in hex";
-                    return false;
-                }
-                st.attributes.erase(v);
-            }
-            p.typeCode = bytes::U32At(p.raw, 0);
-            p.word12 = bytes::U32At(p.raw, 12);
-            if (p.IsDecoded()) {
-                *fault = "the record's type is a length, text or flag; write it as one";
-                return false;
-            }
-        } else {
-            const uint32_t kindCode = p.typeCode;
-            if (!TakeInt(st, "type", &p.typeCode, fault) || !TakeInt(st, "word12", &p.word12, fault))
-                return false;
-            if (p.Kind() != kindCode) {
-                *fault = "type=" + HexNumber(p.typeCode) + " is not a " + kind;
-                return false;
-            }
-        }
-        if (!NothingLeft(st, used, fault))
+        if (!(kind == "other" ? OtherRecord(st, &p, fault) : KindRecord(st, kind, &p, fault)) ||
+            !NothingLeft(st, used, fault))
             return false;
         source_->params.params.push_back(std::move(p));
         source_->textRefs.push_back(ref);
