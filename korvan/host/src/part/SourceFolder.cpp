@@ -58,6 +58,89 @@ void AddFault(std::string* faults, const std::string& fault)
     *faults += fault;
 }
 
+// A folder's sources as the build reads them, each with the subfolder it lies in and
+// whether this build gave it its identity.
+struct FolderSources {
+    std::vector<PartSource> sources;
+    std::vector<Path> subfolders;
+    std::vector<bool> fresh;
+    std::map<std::string, size_t> byName;  // folded name -> source
+};
+
+// Reads the source `files` below `sourceDir`; what is wrong with them goes to `faults`.
+FolderSources ReadSources(const std::string& sourceDir, const std::vector<Path>& files, std::string* faults)
+{
+    FolderSources read;
+    for (const Path& file : files) {
+        const std::string path = IO::Utf8FromPath(IO::PathFromUtf8(sourceDir) / file);
+        std::vector<uint8_t> bytes;
+        PartSource source;
+        std::string fault;
+        if (!ReadWholeFile(path, &bytes, &fault) ||
+            !ParsePartSource(std::string(bytes.begin(), bytes.end()), path, &source, &fault)) {
+            AddFault(faults, fault);
+            continue;
+        }
+        const auto [it, added] = read.byName.emplace(Folded(source.name), read.sources.size());
+        if (!added) {
+            AddFault(faults, path + ": the name '" + source.name + "' is taken by " + read.sources[it->second].fileName);
+            continue;
+        }
+        read.fresh.push_back(!source.identity);
+        if (!source.identity)
+            source.identity = NewUnID();
+        read.sources.push_back(std::move(source));
+        read.subfolders.push_back(file.parent_path());
+    }
+    const std::vector<PartSource>& sources = read.sources;
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (*sources[i].identity == *sources[k].identity)
+                AddFault(faults, sources[i].fileName + ": the identity is also that of " + sources[k].fileName);
+    return read;
+}
+
+// Builds every source, a part it names found among the sources first, then among the
+// `known` parts; a name found in neither goes to the notes.
+std::vector<LibPartFile> BuildSources(const FolderSources& read, const std::vector<KnownPart>& known,
+                                      SourceBuildNotes* notes, std::string* faults)
+{
+    const PartNameResolver resolve = [&](const std::string& name, UnID* id) {
+        const std::string folded = Folded(name);
+        if (const auto it = read.byName.find(folded); it != read.byName.end()) {
+            *id = *read.sources[it->second].identity;
+            return true;
+        }
+        if (FindKnownPart(known, name, id))
+            return true;
+        const auto same = [&](const std::string& other) { return Folded(other) == folded; };
+        if (notes && std::none_of(notes->unknownParts.begin(), notes->unknownParts.end(), same))
+            notes->unknownParts.push_back(name);
+        return false;
+    };
+    std::vector<LibPartFile> built;
+    for (const PartSource& source : read.sources) {
+        LibPartFile part;
+        std::string fault;
+        if (!BuildPartSource(source, resolve, &part, &fault))
+            AddFault(faults, fault);
+        built.push_back(std::move(part));
+    }
+    return built;
+}
+
+bool WriteParts(const std::vector<PlannedPart>& plan, std::vector<std::string>* written, std::string* error)
+{
+    for (const PlannedPart& planned : plan) {
+        if (!MakeFolders(IO::PathFromUtf8(planned.path).parent_path(), error) ||
+            !WriteFileAtomically(planned.path, EncodeLibPartFile(*planned.part), error))
+            return false;
+        if (written)
+            written->push_back(planned.path);
+    }
+    return true;
+}
+
 } // namespace
 
 bool FindKnownPart(const std::vector<KnownPart>& known, const std::string& name, UnID* unID)
@@ -90,59 +173,10 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
     std::vector<Path> files;
     if (!FilesBelow(sourceDir, kPartSourceExtension, &files, error))
         return false;
-
     std::string faults;
-    std::vector<PartSource> sources;
-    std::vector<Path> subfolders;
-    std::map<std::string, size_t> byName;  // folded name -> source
-    std::vector<bool> fresh;                // given its identity by this build
-    for (const Path& file : files) {
-        const std::string path = IO::Utf8FromPath(IO::PathFromUtf8(sourceDir) / file);
-        std::vector<uint8_t> bytes;
-        PartSource source;
-        std::string fault;
-        if (!ReadWholeFile(path, &bytes, &fault) ||
-            !ParsePartSource(std::string(bytes.begin(), bytes.end()), path, &source, &fault)) {
-            AddFault(&faults, fault);
-            continue;
-        }
-        const auto [it, added] = byName.emplace(Folded(source.name), sources.size());
-        if (!added) {
-            AddFault(&faults, path + ": the name '" + source.name + "' is taken by " + sources[it->second].fileName);
-            continue;
-        }
-        fresh.push_back(!source.identity);
-        if (!source.identity)
-            source.identity = NewUnID();
-        sources.push_back(std::move(source));
-        subfolders.push_back(file.parent_path());
-    }
-    for (size_t i = 0; i < sources.size(); ++i)
-        for (size_t k = 0; k < i; ++k)
-            if (*sources[i].identity == *sources[k].identity)
-                AddFault(&faults, sources[i].fileName + ": the identity is also that of " + sources[k].fileName);
-
-    const PartNameResolver resolve = [&](const std::string& name, UnID* id) {
-        const std::string folded = Folded(name);
-        if (const auto it = byName.find(folded); it != byName.end()) {
-            *id = *sources[it->second].identity;
-            return true;
-        }
-        if (FindKnownPart(known, name, id))
-            return true;
-        const auto same = [&](const std::string& other) { return Folded(other) == folded; };
-        if (notes && std::none_of(notes->unknownParts.begin(), notes->unknownParts.end(), same))
-            notes->unknownParts.push_back(name);
-        return false;
-    };
-    std::vector<LibPartFile> built;
-    for (const PartSource& source : sources) {
-        LibPartFile part;
-        std::string fault;
-        if (!BuildPartSource(source, resolve, &part, &fault))
-            AddFault(&faults, fault);
-        built.push_back(std::move(part));
-    }
+    FolderSources read = ReadSources(sourceDir, files, &faults);
+    const std::vector<PartSource>& sources = read.sources;
+    const std::vector<LibPartFile> built = BuildSources(read, known, notes, &faults);
     if (!faults.empty()) {
         *error = faults;
         return false;
@@ -150,39 +184,30 @@ bool BuildSourceFolder(const std::string& sourceDir, const std::string& outDir, 
 
     std::vector<PlannedPart> planned;
     for (size_t i = 0; i < sources.size(); ++i) {
-        const Path path = IO::PathFromUtf8(outDir) / subfolders[i] / IO::PathFromUtf8(sources[i].name + ".qbm");
+        const Path path = IO::PathFromUtf8(outDir) / read.subfolders[i] / IO::PathFromUtf8(sources[i].name + ".qbm");
         planned.push_back({sources[i].fileName, IO::Utf8FromPath(path), &built[i]});
     }
-    const std::vector<IdentityChange> changes = OrphaningChanges(outDir, planned);
     std::vector<std::string> warnings;
-    for (const IdentityChange& change : changes) {
+    for (const IdentityChange& change : OrphaningChanges(outDir, planned)) {
         AddFault(&faults, OrphaningRefusal(change));
         warnings.push_back(OrphaningWarning(change));
         // Its advice to keep the identity just given would keep the parts cut off.
         for (size_t i = 0; i < sources.size(); ++i)
             if (sources[i].fileName == change.sourceFile)
-                fresh[i] = false;
+                read.fresh[i] = false;
     }
     if (!faults.empty() && !allowOrphans) {
         *error = faults;
         return false;
     }
     if (notes) {
-        for (std::string& warning : FreshIdentityWarnings(sources, fresh))
+        for (std::string& warning : FreshIdentityWarnings(sources, read.fresh))
             warnings.push_back(std::move(warning));
         for (std::string& warning : CollectionMacroWarnings(sources))
             warnings.push_back(std::move(warning));
         notes->warnings = std::move(warnings);
     }
-
-    for (size_t i = 0; i < sources.size(); ++i) {
-        if (!MakeFolders(IO::PathFromUtf8(planned[i].path).parent_path(), error) ||
-            !WriteFileAtomically(planned[i].path, EncodeLibPartFile(built[i]), error))
-            return false;
-        if (written)
-            written->push_back(planned[i].path);
-    }
-    return true;
+    return WriteParts(planned, written, error);
 }
 
 } // namespace kvhost
