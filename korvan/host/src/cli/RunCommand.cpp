@@ -19,6 +19,62 @@ namespace {
 
 const char kRunHelpHint[] = "`korvan run --help` lists the options and the commands.";
 
+// The script file at `path` as lines that end at a line feed, a carriage return before
+// it dropped, as a script written on Windows reads there; false when it says why not.
+bool ReadScript(const std::string& path, std::string* lines)
+{
+    // A folder would read as a script without a command: a session that does nothing.
+    if (IsFolder(IO::PathFromUtf8(path))) {
+        std::cerr << "korvan run: script '" << path << "': is a folder, not a script file\n";
+        return false;
+    }
+    std::vector<uint8_t> text;
+    std::string reason;
+    if (!ReadWholeFile(path, &text, &reason)) {
+        std::cerr << "korvan run: cannot read the script: " << reason << "\n";
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            *lines += char(text[i]);
+    return true;
+}
+
+// Runs the session's commands from `commands` until they end or one ends the session:
+// 0, or 1 when a script's command failed (`script` names it; empty: the terminal's). At
+// a terminal (`prompt`) the user sees a prompt; otherwise each command is echoed.
+int RunCommands(Session& session, std::istream& commands, bool prompt, const std::string& script)
+{
+    if (prompt)
+        std::cout << "\nType a command and press Enter: help lists them, quit or Ctrl-D ends the session.\n"
+                     "plan shows the plan's elements, select picks some, menu runs the add-on's command.\n";
+    std::string line, error;
+    for (int number = 1;; ++number) {
+        // Everything a command printed is out before the next one is read, also when
+        // the output goes to a file or a pipe that someone watches.
+        if (prompt)
+            std::cout << "korvan> ";
+        std::cout << std::flush;
+        if (!std::getline(commands, line))
+            break;
+        if (!prompt && !IsBlankOrComment(line))
+            std::cout << "> " << line << "\n";
+        const Session::Outcome outcome = session.Execute(line, &error);
+        if (outcome == Session::Outcome::Quit)
+            break;
+        if (outcome == Session::Outcome::Failed) {
+            if (!script.empty()) {
+                std::cerr << "korvan run: " << script << ":" << number << ": " << error << "\n";
+                return 1;
+            }
+            std::cout << "error: " << error << "\n";
+        }
+    }
+    if (prompt)
+        std::cout << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunCommand(int argc, char** argv)
@@ -41,23 +97,9 @@ int RunCommand(int argc, char** argv)
     const bool scriptOnInput = options.script == "-";  // also where there is no /dev/stdin
     std::istringstream script;
     if (fromScript && !scriptOnInput) {
-        // A folder would read as a script without a command: a session that does nothing.
-        if (IsFolder(IO::PathFromUtf8(options.script))) {
-            std::cerr << "korvan run: script '" << options.script << "': is a folder, not a script file\n";
-            return 1;
-        }
-        std::vector<uint8_t> text;
-        std::string reason;
-        if (!ReadWholeFile(options.script, &text, &reason)) {
-            std::cerr << "korvan run: cannot read the script: " << reason << "\n";
-            return 1;
-        }
-        // Lines end at a line feed, a carriage return before it dropped, as a script
-        // written on Windows reads there.
         std::string lines;
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-                lines += char(text[i]);
+        if (!ReadScript(options.script, &lines))
+            return 1;
         script.str(lines);
     }
 
@@ -72,38 +114,8 @@ int RunCommand(int argc, char** argv)
                        fromScript ? &scripted : nullptr))
         return 1;
 
-    // At a terminal the user sees a prompt; otherwise each command is echoed.
-    const bool prompt = !fromScript && InputIsTerminal();
-    if (prompt)
-        std::cout << "\nType a command and press Enter: help lists them, quit or Ctrl-D ends the session.\n"
-                     "plan shows the plan's elements, select picks some, menu runs the add-on's command.\n";
     std::istream& commands = fromScript && !scriptOnInput ? static_cast<std::istream&>(script) : std::cin;
-    int status = 0;
-    std::string line;
-    for (int number = 1;; ++number) {
-        // Everything a command printed is out before the next one is read, also when
-        // the output goes to a file or a pipe that someone watches.
-        if (prompt)
-            std::cout << "korvan> ";
-        std::cout << std::flush;
-        if (!std::getline(commands, line))
-            break;
-        if (!prompt && !IsBlankOrComment(line))
-            std::cout << "> " << line << "\n";
-        Session::Outcome outcome = session.Execute(line, &error);
-        if (outcome == Session::Outcome::Quit)
-            break;
-        if (outcome == Session::Outcome::Failed) {
-            if (fromScript) {
-                std::cerr << "korvan run: " << options.script << ":" << number << ": " << error << "\n";
-                status = 1;
-                break;
-            }
-            std::cout << "error: " << error << "\n";
-        }
-    }
-    if (prompt)
-        std::cout << "\n";
+    int status = RunCommands(session, commands, !fromScript && InputIsTerminal(), options.script);
     session.Finish();
     if (status == 0 && !session.ScriptAnsweredAll())
         status = 3;
