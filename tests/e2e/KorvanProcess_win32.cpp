@@ -32,6 +32,20 @@ HANDLE CreateOutputFile(const std::string& path, SECURITY_ATTRIBUTES* inherit)
                        inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Wine, with many programs starting at once, may refuse a start that it makes a moment
+// later (ERROR_INTERNAL_ERROR); a test watches the session, not its start. Any other
+// refusal, or this one five times, is the start's fault, left in GetLastError.
+bool StartProcess(std::wstring& commandLine, STARTUPINFOW& startup, PROCESS_INFORMATION* info)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, info))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5)
+            return false;
+        Sleep(200);
+    }
+}
+
 } // namespace
 
 struct KorvanProcess::Child {
@@ -88,7 +102,7 @@ KorvanProcess::KorvanProcess(const std::vector<std::string>& args, const std::st
     PROCESS_INFORMATION info{};
     if (output == INVALID_HANDLE_VALUE || errors == INVALID_HANDLE_VALUE)
         startFault_ = "its output files in " + folder + " (error " + std::to_string(GetLastError()) + ")";
-    else if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    else if (!StartProcess(commandLine, startup, &info))
         startFault_ = "CreateProcessW " + program + " (error " + std::to_string(GetLastError()) + ")";
     else
         started_ = true;
