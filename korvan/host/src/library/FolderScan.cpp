@@ -5,7 +5,6 @@
 
 #include "kvhost/part/FileNames.h"
 #include "kvhost/system/FileSystem.h"
-#include "kvhost/system/FolderLink.h"
 #include "kvhost/system/Folders.h"
 #include "kvhost/text/TextFold.h"
 #include "kvplatform/IO.h"
@@ -68,12 +67,12 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         std::string reason;
         const bool listed = ListFolder(current, &entries, &reason);
         for (const FolderEntry& entry : entries) {
-            const LinkTo link = LinkAt(entry.path);
-            if (link == LinkTo::Folder) {
+            const bool link = entry.kind == EntryKind::Link;
+            if (link && entry.target == EntryKind::Folder) {
                 folderLinks->push_back(IO::Utf8FromPath(entry.path));
                 continue;
             }
-            if (link == LinkTo::NotThere) {
+            if (link && entry.target == EntryKind::NotThere) {
                 // A folder or a part file whose disk is not there now: its components are
                 // missed, not gone.
                 Path target;

@@ -5,7 +5,6 @@
 
 #include "kvhost/system/FileSystem.h"
 #include "kvhost/system/FolderIdentity.h"
-#include "kvhost/system/FolderLink.h"
 #include "kvhost/system/Folders.h"
 #include "kvhost/system/LockFile.h"
 #include "kvplatform/IO.h"
@@ -97,8 +96,8 @@ std::string HeldBelow(const std::string& what, const Path& real, const Folders& 
     lock::FolderId id;
     if (lock::IdentityOf(real, &id))
         walked.insert(id);
-    // Not through a link to a folder (which a listing shows as a folder on Windows):
-    // one back up would find this session's own lock. A folder that cannot be listed
+    // Not through a link to a folder (a listing shows it as a Link, a junction too): one
+    // back up would find this session's own lock. A folder that cannot be listed
     // holds nothing this session could be shown.
     std::vector<Path> pending = {real};
     while (!pending.empty()) {
@@ -107,7 +106,7 @@ std::string HeldBelow(const std::string& what, const Path& real, const Folders& 
         ListFolder(pending.back(), &entries, &reason);
         pending.pop_back();
         for (const FolderEntry& entry : entries) {
-            if (entry.kind != EntryKind::Folder || LinkAt(entry.path) != LinkTo::Nothing)
+            if (entry.kind != EntryKind::Folder)
                 continue;
             const bool identified = lock::IdentityOf(entry.path, &id);
             if (identified && !walked.insert(id).second)

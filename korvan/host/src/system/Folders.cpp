@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "kvhost/system/FolderLink.h"
 #include "kvplatform/IO.h"
 #include "system/SystemError.h"
 
@@ -26,11 +27,25 @@ EntryKind KindOf(const fs::file_status& status)
     }
 }
 
+// The entry at `path`, `own` its status with no link followed. A link is what LinkAt
+// takes for one: std::filesystem takes a Windows junction, and there a link to a
+// folder, for the folder itself, and a file that the system keeps elsewhere for a link.
+FolderEntry EntryAt(const Path& path, const fs::file_status& own)
+{
+    switch (LinkAt(path)) {
+    case LinkTo::Folder: return FolderEntry{path, EntryKind::Link, EntryKind::Folder};
+    case LinkTo::NotThere: return FolderEntry{path, EntryKind::Link, EntryKind::NotThere};
+    case LinkTo::File: return FolderEntry{path, EntryKind::Link, KindOfTarget(path)};
+    case LinkTo::Nothing: break;
+    }
+    const EntryKind kind = KindOf(own) == EntryKind::Link ? KindOfTarget(path) : KindOf(own);
+    return FolderEntry{path, kind, kind};
+}
+
 FolderEntry EntryOf(const fs::directory_entry& entry)
 {
     std::error_code ec;
-    const EntryKind kind = KindOf(entry.symlink_status(ec));
-    return FolderEntry{entry.path(), kind, kind == EntryKind::Link ? KindOfTarget(entry.path()) : kind};
+    return EntryAt(entry.path(), entry.symlink_status(ec));
 }
 
 // False once `visit` stops the walk.
@@ -55,7 +70,7 @@ bool WalkBelow(const Path& folder, const std::function<bool(const FolderEntry&)>
 EntryKind KindOfEntry(const Path& path)
 {
     std::error_code ec;
-    return KindOf(fs::symlink_status(path, ec));
+    return EntryAt(path, fs::symlink_status(path, ec)).kind;
 }
 
 EntryKind KindOfTarget(const Path& path, std::string* reason)

@@ -16,7 +16,7 @@ enum class EntryKind {
     NotThere,
     Folder,
     File,
-    Link,     // only where links are not followed
+    Link,     // only where links are not followed; a link as LinkAt tells it, a junction too
     Other,    // a device, a pipe, a socket
     Unknown,  // the system cannot say (a folder on the way may not be looked at)
 };
