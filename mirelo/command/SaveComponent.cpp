@@ -78,23 +78,16 @@ void CCollMacroManager::SaveAndReport(IO::Location& location, int32_t index)
         return;
     }
     char componentName[32] = {};
-    SaveResult saved = kSaveFailed;
     int result = kFailed;
     {
         // The save and the macro update after it are one write of the add-on's: the
         // refreshes their notifications bring about start no pass of updates.
         const CWritingSections writing(*this);
-        saved = SaveSelectionAsComponent(&location, index, componentName);
+        const SaveResult saved = SaveSelectionAsComponent(&location, index, componentName);
         if (saved == kSaved)
             result = UpdateCollMacro(index);
-    }
-    if (saved != kSaved) {
-        // A component the host did not store is refused as the macro's scripts are.
-        if (saved == kNotStored)
-            ShowCannotOverwrite(collMacros[uint32_t(index)].collName);
-        else
-            ShowInternalError();
-        return;
+        else if (saved == kNotStored)
+            result = kCannotOverwrite;  // refused as the macro's scripts are
     }
     switch (result) {
     case kWritten:
