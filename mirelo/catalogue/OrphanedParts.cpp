@@ -6,8 +6,6 @@
 
 #include "catalogue/LibPartRecords.h"
 #include "catalogue/PartRoles.h"
-#include "frame/BoundedCopy.h"
-#include "frame/Handles.h"
 #include "frame/HostServices.h"
 #include "kvplatform/Debug.h"
 

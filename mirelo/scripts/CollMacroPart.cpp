@@ -62,9 +62,6 @@ int32_t CCollMacroPart::Replaced3DBlockLine(CCollMacroManager& manager, const ch
 bool CCollMacroPart::ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blocks, char* callTemplate,
                                   CHandleHolder& script2D) const
 {
-    blocks.of2D.Reset();
-    blocks.of3D.Reset();
-    blocks.in2D = blocks.in3D = TemplateFind{};
     std::memset(callTemplate, 0, kTemplateAreaLen);
     bool absent = false;
     script2D = ReadSection(kvsdk::kSect2DScript, &absent);

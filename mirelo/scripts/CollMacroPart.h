@@ -56,8 +56,9 @@ public:
     // The host's answer for the section; on a refusal `text` is freed and null.
     int32_t RequestSection(uint32_t sectionCode, QBHandle& text) const;
 
-    // Fills the marker blocks and the call template from the 2D script, or from the 3D
-    // script when the 2D script gives no template; `script2D` receives the 2D script.
+    // Fills the marker blocks (`blocks`, as made) and the call template from the 2D
+    // script, or from the 3D script when the 2D script gives no template; `script2D`
+    // receives the 2D script.
     // False when a script that may hold the template could not be read, or its marker
     // block not be held: a rewrite then would lose the author's text.
     bool ReadTemplate(CCollMacroManager& manager, AuthorsBlocks& blocks, char* callTemplate,

@@ -23,10 +23,6 @@ bool MayWrite(const std::filesystem::path& path, DWORD attributes)
            IsFolderWriteable(Location::FromPath(Utf8FromPath(path.parent_path())));
 }
 
-} // namespace
-
-namespace {
-
 bool folderProbesAllowed = true;
 
 } // namespace
