@@ -25,36 +25,30 @@ private:
     CCollMacroManager& manager_;
 };
 
-// Marks the host's 'SAVE' of the selection for the life of the object (see
-// SaveInProgress): the refreshes its notifications ask for are turned away.
-class CSaveInProgress {
-public:
-    explicit CSaveInProgress(CCollMacroManager& manager) : manager_(manager), outer_(manager.saveInProgress_)
-    {
-        manager_.saveInProgress_ = true;
-    }
-    ~CSaveInProgress() { manager_.saveInProgress_ = outer_; }
-    CSaveInProgress(const CSaveInProgress&) = delete;
-    CSaveInProgress& operator=(const CSaveInProgress&) = delete;
+// Sets one of the manager's flags for the life of the object and then gives it back the
+// value it had, so that a nested owner leaves an outer one's mark in place.
+class CFlagMark {
+protected:
+    explicit CFlagMark(bool& flag) : flag_(flag), outer_(flag) { flag_ = true; }
+    ~CFlagMark() { flag_ = outer_; }
+    CFlagMark(const CFlagMark&) = delete;
+    CFlagMark& operator=(const CFlagMark&) = delete;
 
 private:
-    CCollMacroManager& manager_;
+    bool& flag_;
     const bool outer_;
+};
+
+// Marks the host's 'SAVE' of the selection for the life of the object (see
+// SaveInProgress): the refreshes its notifications ask for are turned away.
+class CSaveInProgress : private CFlagMark {
+public:
+    explicit CSaveInProgress(CCollMacroManager& manager) : CFlagMark(manager.saveInProgress_) {}
 };
 
 // Marks the add-on's own writing of parts for the life of the object (see
 // WritingSections): a refresh it brings about starts no second pass of updates.
-class CWritingSections {
+class CWritingSections : private CFlagMark {
 public:
-    explicit CWritingSections(CCollMacroManager& manager) : manager_(manager), outer_(manager.writingSections_)
-    {
-        manager_.writingSections_ = true;
-    }
-    ~CWritingSections() { manager_.writingSections_ = outer_; }
-    CWritingSections(const CWritingSections&) = delete;
-    CWritingSections& operator=(const CWritingSections&) = delete;
-
-private:
-    CCollMacroManager& manager_;
-    const bool outer_;
+    explicit CWritingSections(CCollMacroManager& manager) : CFlagMark(manager.writingSections_) {}
 };
