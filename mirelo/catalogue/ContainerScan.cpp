@@ -94,11 +94,9 @@ CollParams WalkCollParams(QBHandle list, int32_t count, SCollMacroId& entry)
     const char* guidName = GetCachedString(kCachedCollGuid);
     const char* nameName = GetCachedString(kCachedCollName);
     CollParams found;
-    // Never more records than the handle holds, whatever the count says.
-    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
-    const int32_t records = count < held ? count : held;
+    const int32_t records = ParamRecordCount(list, count);
     for (int32_t i = 0; i < records; ++i) {
-        const auto& param = reinterpret_cast<const kvsdk::ParamRecord*>(*list)[i];
+        const kvsdk::ParamRecord& param = ParamRecords(list)[i];
         if (ParamNamed(param, guidName)) {
             if (!TakeValue(param, entry.collGuid, found))
                 found.guidEmpty = true;

@@ -17,11 +17,9 @@ constexpr int32_t kTemplateFileResource = 32500;  // the template's FILE resourc
 
 bool HasParam(QBHandle list, int32_t count, const char* name)
 {
-    // Never more records than the handle holds, whatever the count says.
-    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
-    const int32_t records = count < held ? count : held;
+    const int32_t records = ParamRecordCount(list, count);
     for (int32_t i = 0; i < records; ++i) {
-        const auto& param = reinterpret_cast<const kvsdk::ParamRecord*>(*list)[i];
+        const kvsdk::ParamRecord& param = ParamRecords(list)[i];
         if (CHCompareTexts(param.name, FieldTextLength(param.name), name, -1, kCHIgnoreCase, 0) == 0)
             return true;
     }

@@ -54,18 +54,6 @@ bool IsLength(const ParamRecord& record)
     return record.valueKind == kvsdk::kValueReal;
 }
 
-// The records of a list the host returned: never more than its handle holds.
-int32_t RecordCount(QBHandle list, int32_t reported)
-{
-    const int32_t held = BMGetHandleSize(list) / int32_t(sizeof(ParamRecord));
-    return reported < held ? reported : held;
-}
-
-ParamRecord* Records(QBHandle list)
-{
-    return reinterpret_cast<ParamRecord*>(*list);
-}
-
 // Empties a text value, whichever way the list holds it.
 void EmptyText(ParamRecord& record)
 {
@@ -118,9 +106,9 @@ bool ReadSavedSize(int32_t partIndex, SavedSize* size)
         return false;
     if (!saved.handle)
         return true;
-    const int32_t n = RecordCount(saved.handle, count);
+    const int32_t n = ParamRecordCount(saved.handle, count);
     for (int32_t i = 0; i < n; ++i) {
-        const ParamRecord& param = Records(saved.handle)[i];
+        const ParamRecord& param = ParamRecords(saved.handle)[i];
         if (NameIs(param, kCachedZzyzx) && IsLength(param)) {
             size->zzyzx = param.value.real;
             size->haveZzyzx = true;
@@ -140,9 +128,9 @@ bool AddContainerParams(LibPartRecord* record, int32_t containerIndex, const Sav
     if (host::GetLibPartParams(containerIndex, &containerA, &containerB, &count, &params.handle) != 0 ||
         params.handle == nullptr)
         return false;
-    const int32_t n = RecordCount(params.handle, count);
+    const int32_t n = ParamRecordCount(params.handle, count);
     for (int32_t i = 0; i < n; ++i) {
-        ParamRecord& param = Records(params.handle)[i];
+        ParamRecord& param = ParamRecords(params.handle)[i];
         if (NameIs(param, kCachedZzyzx)) {
             // without a value of its own, or not a length, the container's stays
             if (size.haveZzyzx && IsLength(param))

@@ -25,6 +25,12 @@ void TerminateHandleText(QBHandle& text)
     text = grown;
 }
 
+int32_t ParamRecordCount(QBHandle list, int32_t reported)
+{
+    const int32_t held = BMGetHandleSize(list) / BMSize(sizeof(kvsdk::ParamRecord));
+    return reported < held ? reported : held;
+}
+
 void ReleaseParamList(QBHandle& params)
 {
     if (params == nullptr)

@@ -20,6 +20,14 @@ void TerminateHandleText(QBHandle& text);
 // list itself. The variable is null afterwards.
 void ReleaseParamList(QBHandle& params);
 
+// The records of a parameter list the host handed out: never more than its handle
+// holds, whatever the `reported` count says.
+int32_t ParamRecordCount(QBHandle list, int32_t reported);
+inline kvsdk::ParamRecord* ParamRecords(QBHandle list)
+{
+    return reinterpret_cast<kvsdk::ParamRecord*>(*list);
+}
+
 // A parameter list the host handed out, released with ReleaseParamList on every way out.
 struct OwnedParamList {
     QBHandle handle = nullptr;
