@@ -106,10 +106,11 @@ const char* PartNeverWritten(const kvsdk::LibPartRecord& part, const char* templ
 std::vector<std::string> FilesOfOneIdentity(const char* unID, int32_t first)
 {
     std::vector<std::string> files;
-    kvsdk::LibPartRecord next;
+    kvsdk::LibPartRecord next{};
+    const CRecordLocation nextLocation(next);
     // A host that does not search on from the index reports `first` again: it cannot
     // tell of a second file, and the look-up stands as it is.
-    if (SearchByUnID(unID, next, first + 1) != 0 || next.index <= first)
+    if (SearchByUnID(unID, next, first + 1, true) != 0 || next.index <= first)
         return files;
     {
         kvsdk::LibPartRecord part;
@@ -120,7 +121,8 @@ std::vector<std::string> FilesOfOneIdentity(const char* unID, int32_t first)
         EndRecordTexts(part);
         files.push_back(ShownPath(part));
     }
-    for (int32_t start = first + 1;;) {
+    files.push_back(ShownPath(next));
+    for (int32_t start = next.index + 1;;) {
         kvsdk::LibPartRecord part{};
         const CRecordLocation location(part);
         if (SearchByUnID(unID, part, start, true) != 0 || part.index < start)
