@@ -47,9 +47,10 @@ FolderPart Described(const LibPartFile& part, const std::string& name)
     return described;
 }
 
-std::string Below(const Path& path, const Path& root)
+// `path` as a name below the folder whose real location is `realRoot`.
+std::string Below(const Path& path, const Path& realRoot)
 {
-    const Path realPath = RealLocation(path), realRoot = RealLocation(root);
+    const Path realPath = RealLocation(path);
     const Path relative = realPath.empty() || realRoot.empty() ? Path() : realPath.lexically_relative(realRoot);
     std::string name = IO::Utf8FromPath(relative.empty() ? path : relative);
     for (char& c : name)
@@ -58,14 +59,30 @@ std::string Below(const Path& path, const Path& root)
     return name;
 }
 
-// One file under two paths: the same name, but for the letter case a file system may
-// fold, and the same file on the same volume.
-bool SamePath(const Path& a, const Path& b)
+// A file the build replaces, with its stamp as it was found.
+struct ReplacedFile {
+    Path path;
+    bool stamped = false;  // a file without a stamp is not found under another path
+    FileStamp stamp;
+};
+
+// Whether `path` is one of the `replaced` files under another path: the same name, but
+// for the letter case a file system may fold, and the same file on the same volume.
+bool IsReplaced(const Path& path, const std::vector<ReplacedFile>& replaced)
 {
-    FileStamp first, second;
-    return EqualIgnoringCase(IO::Utf8FromPath(a.filename()), IO::Utf8FromPath(b.filename())) &&
-           StampOf(IO::Utf8FromPath(a), &first) && StampOf(IO::Utf8FromPath(b), &second) &&
-           first.volume == second.volume && first.file == second.file;
+    FileStamp stamp;
+    bool stamped = false, asked = false;
+    for (const ReplacedFile& file : replaced) {
+        if (!EqualIgnoringCase(IO::Utf8FromPath(path.filename()), IO::Utf8FromPath(file.path.filename())))
+            continue;
+        if (!asked) {
+            stamped = StampOf(IO::Utf8FromPath(path), &stamp);
+            asked = true;
+        }
+        if (stamped && file.stamped && stamp.volume == file.stamp.volume && stamp.file == file.stamp.file)
+            return true;
+    }
+    return false;
 }
 
 std::string List(const std::vector<std::string>& users)
@@ -81,14 +98,16 @@ std::string List(const std::vector<std::string>& users)
 std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const std::vector<PlannedPart>& planned)
 {
     std::vector<IdentityChange> changes;
-    std::vector<Path> replaced;
+    std::vector<ReplacedFile> replaced;
     for (const PlannedPart& plan : planned) {
         LibPartFile there;
         std::string error;
-        const Path path = IO::PathFromUtf8(plan.path);
-        if (!Exists(path) || !ReadLibPartFile(plan.path, &there, &error))
+        if (!ReadLibPartFile(plan.path, &there, &error))
             continue;
-        replaced.push_back(path);
+        ReplacedFile file;
+        file.path = IO::PathFromUtf8(plan.path);
+        file.stamped = StampOf(plan.path, &file.stamp);
+        replaced.push_back(std::move(file));
         if (!(there.unID == plan.part->unID))
             changes.push_back({plan.sourceFile, plan.path, there.unID, plan.part->unID, {}});
     }
@@ -97,22 +116,21 @@ std::vector<IdentityChange> OrphaningChanges(const std::string& folder, const st
 
     // The folder as the build leaves it: the files it does not replace, and what it writes.
     const Path root = IO::PathFromUtf8(folder);
+    const Path realRoot = RealLocation(root);
     std::vector<FolderPart> parts;
     std::vector<FolderPart> goneParts;  // the files it replaces
     WalkFolderTree(root, [&](const FolderEntry& entry) {
         if (entry.target != EntryKind::File || entry.path.extension() != ".qbm")
             return true;
-        bool isReplaced = false;
-        for (const Path& path : replaced)
-            isReplaced = isReplaced || SamePath(entry.path, path);
+        const bool isReplaced = IsReplaced(entry.path, replaced);
         LibPartFile part;
         std::string error;
         if (ReadLibPartFile(IO::Utf8FromPath(entry.path), &part, &error))
-            (isReplaced ? goneParts : parts).push_back(Described(part, Below(entry.path, root)));
+            (isReplaced ? goneParts : parts).push_back(Described(part, Below(entry.path, realRoot)));
         return true;
     });
     for (const PlannedPart& plan : planned)
-        parts.push_back(Described(*plan.part, Below(IO::PathFromUtf8(plan.path), root)));
+        parts.push_back(Described(*plan.part, Below(IO::PathFromUtf8(plan.path), realRoot)));
 
     // A part that carries coll_guid and derives from a part that carries it too (or
     // carried it, before this build) is a component: the add-on finds it by its parent,
