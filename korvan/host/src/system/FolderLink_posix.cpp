@@ -7,8 +7,14 @@ namespace fs = std::filesystem;
 LinkTo LinkAt(const fs::path& path)
 {
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec)))
+    return LinkAt(path, fs::symlink_status(path, ec));
+}
+
+LinkTo LinkAt(const fs::path& path, const fs::file_status& own)
+{
+    if (!fs::is_symlink(own))
         return LinkTo::Nothing;
+    std::error_code ec;
     const fs::file_status target = fs::status(path, ec);
     if (!fs::exists(target))
         return LinkTo::NotThere;

@@ -21,6 +21,12 @@ HANDLE OpenTarget(const fs::path& path)
 
 } // namespace
 
+// The status std::filesystem gives tells no junction here: the attributes do.
+LinkTo LinkAt(const fs::path& path, const fs::file_status&)
+{
+    return LinkAt(path);
+}
+
 LinkTo LinkAt(const fs::path& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -32,7 +32,7 @@ EntryKind KindOf(const fs::file_status& status)
 // folder, for the folder itself, and a file that the system keeps elsewhere for a link.
 FolderEntry EntryAt(const Path& path, const fs::file_status& own)
 {
-    switch (LinkAt(path)) {
+    switch (LinkAt(path, own)) {
     case LinkTo::Folder: return FolderEntry{path, EntryKind::Link, EntryKind::Folder};
     case LinkTo::NotThere: return FolderEntry{path, EntryKind::Link, EntryKind::NotThere};
     case LinkTo::File: return FolderEntry{path, EntryKind::Link, KindOfTarget(path)};
@@ -42,9 +42,16 @@ FolderEntry EntryAt(const Path& path, const fs::file_status& own)
     return FolderEntry{path, kind, kind};
 }
 
+// The entry's own status from what the listing already told of its type, where it did.
 FolderEntry EntryOf(const fs::directory_entry& entry)
 {
     std::error_code ec;
+    if (entry.is_symlink(ec))
+        return EntryAt(entry.path(), fs::file_status(fs::file_type::symlink));
+    if (entry.is_directory(ec))
+        return EntryAt(entry.path(), fs::file_status(fs::file_type::directory));
+    if (entry.is_regular_file(ec))
+        return EntryAt(entry.path(), fs::file_status(fs::file_type::regular));
     return EntryAt(entry.path(), entry.symlink_status(ec));
 }
 
@@ -110,7 +117,8 @@ bool WalkFolderTree(const Path& folder, const std::function<bool(const FolderEnt
 bool MakeFolders(const Path& folder, std::string* error, std::vector<Path>* made)
 {
     std::vector<Path> missing;
-    for (Path step = folder; !step.empty() && KindOfEntry(step) == EntryKind::NotThere; step = step.parent_path()) {
+    for (Path step = folder; made && !step.empty() && KindOfEntry(step) == EntryKind::NotThere;
+         step = step.parent_path()) {
         missing.push_back(step);
         if (step == step.parent_path())
             break;

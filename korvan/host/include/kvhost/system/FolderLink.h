@@ -16,6 +16,8 @@ enum class LinkTo {
 
 // What the entry at `path` is as a link, without following links below it.
 LinkTo LinkAt(const std::filesystem::path& path);
+// The same, where the caller has the entry's own status (no link followed) at hand.
+LinkTo LinkAt(const std::filesystem::path& path, const std::filesystem::file_status& own);
 
 // The real location of what `path` leads to, every link on the way followed; empty
 // when it is not there.
