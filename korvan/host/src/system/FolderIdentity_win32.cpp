@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kvhost/system/FolderIdentity.h"
+#include "system/FinalPath_win32.h"
 
 namespace kvhost::lock {
 
@@ -27,26 +28,6 @@ bool IdentityOfOpen(HANDLE folder, FolderId* id)
         return false;
     *id = FolderId{info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
-}
-
-// The path the system gives the open folder, in the ordinary form of a drive letter
-// or a share; empty when it gives none.
-fs::path FinalPathOf(HANDLE folder)
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD n = GetFinalPathNameByHandleW(folder, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-        if (n == 0)
-            return fs::path();
-        if (n < path.size()) {
-            path.resize(n);
-            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
-                return fs::path(L"\\\\" + path.substr(8));
-            return fs::path(path.rfind(L"\\\\?\\", 0) == 0 ? path.substr(4) : path);
-        }
-        path.assign(n, L'\0');  // n: the size that takes it
-    }
-    return fs::path();
 }
 
 } // namespace

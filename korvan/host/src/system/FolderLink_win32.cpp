@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kvhost/system/FolderLink.h"
+#include "system/FinalPath_win32.h"
 
 namespace kvhost {
 
@@ -52,22 +53,9 @@ fs::path RealPathOf(const fs::path& path)
     HANDLE target = OpenTarget(path);
     if (target == INVALID_HANDLE_VALUE)
         return fs::path();
-    std::wstring real(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(target, real.data(), DWORD(real.size()), FILE_NAME_NORMALIZED);
-    if (length >= real.size()) {
-        real.resize(length + 1);
-        length = GetFinalPathNameByHandleW(target, real.data(), DWORD(real.size()), FILE_NAME_NORMALIZED);
-    }
+    const fs::path real = FinalPathOf(target);
     CloseHandle(target);
-    if (length == 0 || length >= real.size())
-        return fs::path();
-    real.resize(length);
-    // "\\?\C:\..." names a drive's folder, "\\?\UNC\server\..." a share's.
-    if (real.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        return fs::path(L"\\\\" + real.substr(8));
-    if (real.rfind(L"\\\\?\\", 0) == 0)
-        return fs::path(real.substr(4));
-    return fs::path(real);
+    return real;
 }
 
 } // namespace kvhost
