@@ -106,6 +106,7 @@ std::string UnifiedDiff(const std::string& before, const std::string& after, con
     const size_t reach = size_t(std::max(context, 0));
     std::string out;
     size_t k = 0;
+    size_t at = 0, ia = 0, ib = 0;  // where ops[at] stands in a and in b; hunks come in order
     while (k < ops.size()) {
         if (ops[k] == Op::Same) {
             ++k;
@@ -128,11 +129,9 @@ std::string UnifiedDiff(const std::string& before, const std::string& after, con
             scan = kept;
         }
         const size_t end = std::min(ops.size(), last + reach);
-        // where `first` stands in a and in b
-        size_t ia = 0, ib = 0;
-        for (size_t s = 0; s < first; ++s) {
-            ia += ops[s] != Op::Added;
-            ib += ops[s] != Op::Removed;
+        for (; at < first; ++at) {
+            ia += ops[at] != Op::Added;
+            ib += ops[at] != Op::Removed;
         }
         size_t countA = 0, countB = 0;
         for (size_t s = first; s < end; ++s) {
@@ -152,7 +151,7 @@ std::string UnifiedDiff(const std::string& before, const std::string& after, con
             ia += ops[s] != Op::Added;
             ib += ops[s] != Op::Removed;
         }
-        k = end;
+        at = k = end;
     }
     return out;
 }
