@@ -31,6 +31,31 @@ TEST(WholeFile, AStartReadTakesAtMostItsLimitAndTellsTheWholeSize)
     }
 }
 
+// The reader judges the start and says how far to read on, on the file still open.
+TEST(WholeFile, AStartReadReadsOnAsFarAsItsReaderAsks)
+{
+    TempFolder dir;
+    dir.Write("zehn", "0123456789");
+    struct Case {
+        uint64_t readOn;
+        std::string read;
+    } cases[] = {{0, "0123"}, {4, "0123"}, {7, "0123456"}, {UINT64_MAX, "0123456789"}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        std::string error, seen;
+        uint64_t seenSize = 0;
+        const auto readOn = [&](const std::vector<uint8_t>& start, uint64_t size) {
+            seen.assign(start.begin(), start.end());
+            seenSize = size;
+            return c.readOn;
+        };
+        ASSERT_TRUE(ReadFileStart(dir / "zehn", 4, &bytes, nullptr, &error, readOn)) << error;
+        EXPECT_EQ(seen, "0123") << c.readOn;
+        EXPECT_EQ(seenSize, 10u) << c.readOn;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.read) << c.readOn;
+    }
+}
+
 TEST(WholeFile, AReadThatCannotOpenNamesTheFileAndTheReason)
 {
     TempFolder dir;

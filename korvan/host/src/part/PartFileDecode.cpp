@@ -173,24 +173,25 @@ bool ReadLibPartFile(const std::string& path, LibPartFile* part, std::string* er
         unreadFile();
         return fail(fault);
     };
-    // The header alone tells a file that is no library part; it is read first, so
-    // that such a file, or one larger than any part, costs no memory.
+    // The header alone tells a file that is no library part; it is judged first, so
+    // that such a file, or one larger than any part, costs no memory. A file cut or
+    // grown meanwhile is read as it is now, within the largest a part may take.
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
-    if (!ReadFileStart(path, kHeaderSize, &bytes, &size, error))
-        return unreadFile();
-    const std::string headerFault = HeaderFault(bytes, size);
-    if (!headerFault.empty())
-        return fail(headerFault);
-    if (size > kLargestPartFile)
-        return fail(to_string(size) + " bytes, more than the " + to_string(kLargestPartFile) +
-                    " bytes a library part file may take");
-
-    // Short memory refuses this file; it does not end the load of the others. A file
-    // cut or grown meanwhile is read as it is now, within the largest a part may take.
+    std::string judged;
+    const auto readOn = [&](const std::vector<uint8_t>& header, uint64_t whole) -> uint64_t {
+        judged = HeaderFault(header, whole);
+        if (judged.empty() && whole > kLargestPartFile)
+            judged = to_string(whole) + " bytes, more than the " + to_string(kLargestPartFile) +
+                     " bytes a library part file may take";
+        return judged.empty() ? kLargestPartFile : 0;
+    };
+    // Short memory refuses this file; it does not end the load of the others.
     try {
-        if (!ReadFileStart(path, kLargestPartFile, &bytes, nullptr, error))
+        if (!ReadFileStart(path, kHeaderSize, &bytes, &size, error, readOn))
             return unreadFile();
+        if (!judged.empty())
+            return fail(judged);
         return DecodeLibPartFile(bytes, path, part, error);
     } catch (const std::bad_alloc&) {
         return failUnread("not enough memory to read its " + to_string(size) + " bytes");

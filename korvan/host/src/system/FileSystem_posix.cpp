@@ -189,7 +189,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 }
 
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
-                   std::string* error)
+                   std::string* error, const ReadOnTo& readOn)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -200,25 +200,39 @@ bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>
         *error = FileFault(path, "cannot open", reason);
         return false;
     }
+    // Closed on every way out, short memory's too.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    const uint64_t fileSize = uint64_t(info.st_size);
     if (size)
-        *size = uint64_t(info.st_size);
+        *size = fileSize;
     std::vector<uint8_t> read;
-    read.reserve(size_t(std::min<uint64_t>(uint64_t(info.st_size), limit)));
-    uint8_t buffer[65536];
-    while (read.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, limit - read.size())));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = FileFault(path, "cannot read");
-            ::close(fd);
-            return false;
+    const auto readUpTo = [&](uint64_t to) {
+        read.reserve(size_t(std::min(fileSize, to)));
+        uint8_t buffer[65536];
+        while (read.size() < to) {
+            const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, to - read.size())));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *error = FileFault(path, "cannot read");
+                return false;
+            }
+            if (n == 0)
+                break;
+            read.insert(read.end(), buffer, buffer + n);
         }
-        if (n == 0)
-            break;
-        read.insert(read.end(), buffer, buffer + n);
+        return true;
+    };
+    if (!readUpTo(limit))
+        return false;
+    if (readOn) {
+        const uint64_t to = readOn(read, fileSize);
+        if (to > read.size() && !readUpTo(to))
+            return false;
     }
-    ::close(fd);
     *bytes = std::move(read);
     return true;
 }

@@ -158,7 +158,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 }
 
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
-                   std::string* error)
+                   std::string* error, const ReadOnTo& readOn)
 {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -170,26 +170,40 @@ bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>
         *error = FileFault(path, "cannot open", folder ? ErrnoCode(EISDIR) : reason);
         return false;
     }
+    // Closed on every way out, short memory's too.
+    struct Closer {
+        HANDLE file;
+        ~Closer() { CloseHandle(file); }
+    } const closer{file};
     LARGE_INTEGER length{};
     if (!GetFileSizeEx(file, &length))
         length.QuadPart = 0;
+    const uint64_t fileSize = uint64_t(length.QuadPart);
     if (size)
-        *size = uint64_t(length.QuadPart);
+        *size = fileSize;
     std::vector<uint8_t> read;
-    read.reserve(size_t(std::min<uint64_t>(uint64_t(length.QuadPart), limit)));
-    uint8_t buffer[65536];
-    while (read.size() < limit) {
-        DWORD n = 0;
-        if (!ReadFile(file, buffer, DWORD(std::min<uint64_t>(sizeof buffer, limit - read.size())), &n, nullptr)) {
-            *error = FileFault(path, "cannot read");
-            CloseHandle(file);
-            return false;
+    const auto readUpTo = [&](uint64_t to) {
+        read.reserve(size_t(std::min(fileSize, to)));
+        uint8_t buffer[65536];
+        while (read.size() < to) {
+            DWORD n = 0;
+            if (!ReadFile(file, buffer, DWORD(std::min<uint64_t>(sizeof buffer, to - read.size())), &n, nullptr)) {
+                *error = FileFault(path, "cannot read");
+                return false;
+            }
+            if (n == 0)
+                break;
+            read.insert(read.end(), buffer, buffer + n);
         }
-        if (n == 0)
-            break;
-        read.insert(read.end(), buffer, buffer + n);
+        return true;
+    };
+    if (!readUpTo(limit))
+        return false;
+    if (readOn) {
+        const uint64_t to = readOn(read, fileSize);
+        if (to > read.size() && !readUpTo(to))
+            return false;
     }
-    CloseHandle(file);
     *bytes = std::move(read);
     return true;
 }

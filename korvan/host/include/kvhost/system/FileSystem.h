@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,16 @@ bool IsLeftoverTemporary(const std::string& path);
 // made in it, so there a folder counts as open. For a dry run, which makes no file.
 bool SeemsWriteProtected(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+// What a reader makes of a file's start (`start`, of a file of `size` bytes when it was
+// opened): how many bytes in all to read on to, on the same open file; no more than the
+// start to stop there.
+using ReadOnTo = std::function<uint64_t(const std::vector<uint8_t>& start, uint64_t size)>;
 // The first `limit` bytes of the file at `path`, all of a shorter one, and in `size`
 // (where given) the file's size when it was opened: a reader can judge a file by its
-// start before it spends memory on the rest. A folder is refused as "cannot open (Is a
-// directory)".
+// start before it spends memory on the rest, and with `readOn` read the rest without
+// opening it again. A folder is refused as "cannot open (Is a directory)".
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* bytes, uint64_t* size,
-                   std::string* error);
+                   std::string* error, const ReadOnTo& readOn = nullptr);
 // Writes `bytes` to the file at `path` in place, made or emptied first: for what is no
 // part of a library (a report), and for what is no plain file (a pipe, a terminal).
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
