@@ -225,10 +225,7 @@ TEST_P(AllocationSweep, ASessionThatSavesAComponentAndReplacesOneEndsInTheAddOns
         std::vector<std::string> components = {"Auszugschrank", "Spülenschrank"};
         if (library.Files().count(kNewComponent) && IsKitchenComponent(library, kNewComponent))
             components.push_back("Eckschrank");
-        const e2e::MacroMembers members = e2e::Members(library.Part(kKitchenMacro));
-        EXPECT_EQ(members.valueList, components);
-        EXPECT_EQ(members.calls2D, components);
-        EXPECT_EQ(members.calls3D, components);
+        e2e::ExpectMembers(library, kKitchenMacro, components);
         if (counted < k || ::testing::Test::HasFatalFailure())
             break;
     }
