@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "catalogue/CollMacroManager.h"
-#include "frame/AddOnState.h"
 #include "korvan/sdk/Records.h"
 
 namespace mirelo::bench {
@@ -14,20 +13,20 @@ AddOnInProcess::~AddOnInProcess() = default;
 
 int32_t AddOnInProcess::ContainerCount() const
 {
-    return gManager->GetContainerCount();
+    return addOn_.Manager().GetContainerCount();
 }
 
 int32_t AddOnInProcess::MemberCount() const
 {
     int32_t members = 0;
-    for (const SCollMacroId& entry : gManager->collMacros)
+    for (const SCollMacroId& entry : addOn_.Manager().collMacros)
         members += int32_t(entry.members.Count());
     return members;
 }
 
 int32_t AddOnInProcess::MemberCount(const std::string& typeName) const
 {
-    for (const SCollMacroId& entry : gManager->collMacros)
+    for (const SCollMacroId& entry : addOn_.Manager().collMacros)
         if (typeName == entry.typeName)
             return int32_t(entry.members.Count());
     return -1;

@@ -208,7 +208,8 @@ TEST_P(AllocationSweep, ASessionThatSavesAComponentAndReplacesOneEndsInTheAddOns
         EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3)
             << "status " << run.status << "\n" << run.errors;
 
-        for (const auto& [path, bytes] : library.Files()) {
+        const Snapshot afterFault = library.Files();
+        for (const auto& [path, bytes] : afterFault) {
             if (!saved.count(path))
                 EXPECT_TRUE(before.count(path) && bytes == before.at(path)) << path << " changed";
             else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".qbm") == 0)
@@ -216,7 +217,7 @@ TEST_P(AllocationSweep, ASessionThatSavesAComponentAndReplacesOneEndsInTheAddOns
         }
         // The old component stays, or a component replaces it: never the plain part
         // that the host saved in its place, which no macro calls.
-        EXPECT_TRUE(library.Files().at(kReplacedComponent) == before.at(kReplacedComponent) ||
+        EXPECT_TRUE(afterFault.at(kReplacedComponent) == before.at(kReplacedComponent) ||
                     IsKitchenComponent(library, kReplacedComponent));
 
         // A clean session after it calls every component the library holds.
@@ -225,10 +226,7 @@ TEST_P(AllocationSweep, ASessionThatSavesAComponentAndReplacesOneEndsInTheAddOns
         std::vector<std::string> components = {"Auszugschrank", "Spülenschrank"};
         if (library.Files().count(kNewComponent) && IsKitchenComponent(library, kNewComponent))
             components.push_back("Eckschrank");
-        const e2e::MacroMembers members = e2e::Members(library.Part(kKitchenMacro));
-        EXPECT_EQ(members.valueList, components);
-        EXPECT_EQ(members.calls2D, components);
-        EXPECT_EQ(members.calls3D, components);
+        e2e::ExpectMembers(library, kKitchenMacro, components);
         if (counted < k || ::testing::Test::HasFatalFailure())
             break;
     }

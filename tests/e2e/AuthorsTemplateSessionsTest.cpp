@@ -63,10 +63,7 @@ protected:
 
     void ExpectWrittenOnceAndCalling(const Session& session, const std::string& macro, const Names& members)
     {
-        const e2e::MacroMembers found = e2e::Members(library_.Part(macro));
-        EXPECT_EQ(found.valueList, members) << macro;
-        EXPECT_EQ(found.calls2D, members) << macro;
-        EXPECT_EQ(found.calls3D, members) << macro;
+        e2e::ExpectMembers(library_, macro, members);
         EXPECT_TRUE(library_.Files().at(macro) == session.beforeReload.at(macro)) << macro << ": rewritten by the reload";
     }
 

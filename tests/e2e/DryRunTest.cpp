@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "FileContents.h"
 #include "FixtureLibrary.h"
 #include "JsonSchemaCheck.h"
 #include "KorvanProcess.h"
@@ -16,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::FixtureLibrary;
 using e2e::KorvanResult;
+using kvtest::FileContents;
 
 const std::string kSource = MIRELO_SOURCE_DIR;
 
@@ -31,31 +33,21 @@ std::map<std::string, Entry> Tree(const std::string& folder)
     std::map<std::string, Entry> tree;
     tree["."] = {std::string(), fs::last_write_time(folder)};
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        std::string bytes;
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
+        const std::string bytes = entry.is_regular_file() ? FileContents(entry.path()) : std::string();
         tree[fs::relative(entry.path(), folder).generic_string()] = {bytes, entry.last_write_time()};
     }
     return tree;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The report's JSON against the schema in docs/.
 void ExpectValidJson(const std::string& path)
 {
     const std::vector<std::string> faults =
-        testsupport::JsonSchemaFaults(Read(path), Read(kSource + "/docs/dry-run-report.schema.json"));
+        testsupport::JsonSchemaFaults(FileContents(path), FileContents(kSource + "/docs/dry-run-report.schema.json"));
     std::string all;
     for (const std::string& fault : faults)
         all += fault + "\n";
-    EXPECT_EQ(all, "") << Read(path);
+    EXPECT_EQ(all, "") << FileContents(path);
 }
 
 class DryRun : public testing::Test {
@@ -98,7 +90,7 @@ TEST_F(DryRun, TheExampleSessionWithItsSaveChangesNoNameByteOrTimeAndReportsWhat
     EXPECT_NE(run.output.find("dry run status: 1 (parts would be written)\n"), std::string::npos);
     EXPECT_EQ(run.output.find("session report:"), std::string::npos);
     ExpectValidJson(json);
-    EXPECT_NE(Read(json).find("\"status\": 1,"), std::string::npos);
+    EXPECT_NE(FileContents(json).find("\"status\": 1,"), std::string::npos);
 }
 
 TEST_F(DryRun, AfterARealSessionNothingWouldChange)
@@ -137,7 +129,7 @@ TEST_F(DryRun, ALibraryWithProblemsIsReportedWithTheAddOnsReasonsAndStatusTwo)
     FixtureLibrary library("ohne-typen");
     ASSERT_EQ(library.BuildFault(), "");
     const std::string damaged = library.PathOf("Stehlampe.qbm");
-    const std::string whole = Read(damaged);
+    const std::string whole = FileContents(damaged);
     std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(whole.data(), 300);
     e2e::KorvanProcess holder({"run", "--addon", e2e::kAddOn, "--library", library.Folder()}, library.Work());
     ASSERT_TRUE(holder.Started()) << holder.StartFault();
@@ -158,7 +150,7 @@ TEST_F(DryRun, ALibraryWithProblemsIsReportedWithTheAddOnsReasonsAndStatusTwo)
     EXPECT_NE(run.output.find("  note: library folder '" + library.Folder() + "' lies in "), std::string::npos)
         << run.output;
     ExpectValidJson(json);
-    EXPECT_NE(Read(json).find("\"reason\": \"its coll_guid names no loaded part\""), std::string::npos);
+    EXPECT_NE(FileContents(json).find("\"reason\": \"its coll_guid names no loaded part\""), std::string::npos);
     holder.Finish();
 }
 
@@ -191,7 +183,7 @@ TEST_F(DryRun, TheBuildChecksFindingsInTheLibrarysPartFilesAreProblems)
         EXPECT_NE(run.output.find(finding), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("  problems: 2\n"), std::string::npos) << run.output;
     ExpectValidJson(json);
-    EXPECT_NE(Read(json).find("(as `korvan part show` prints it):5: the 2D script"), std::string::npos);
+    EXPECT_NE(FileContents(json).find("(as `korvan part show` prints it):5: the 2D script"), std::string::npos);
 }
 
 TEST(DryRunOptions, JsonGoesWithDryRunOnly)

@@ -160,4 +160,12 @@ MacroMembers Members(const kvhost::LibPartFile& macro)
                         QuotedAfter(Script(macro, kvsdk::kSect3DScript), "if qb_ptype= ")};
 }
 
+void ExpectMembers(const FixtureLibrary& library, const std::string& macro, const std::vector<std::string>& expected)
+{
+    const MacroMembers members = Members(library.Part(macro));
+    EXPECT_EQ(members.valueList, expected) << macro << ": value list";
+    EXPECT_EQ(members.calls2D, expected) << macro << ": 2D calls";
+    EXPECT_EQ(members.calls3D, expected) << macro << ": 3D calls";
+}
+
 } // namespace e2e

@@ -60,5 +60,7 @@ struct MacroMembers {
     std::vector<std::string> valueList, calls2D, calls3D;
 };
 MacroMembers Members(const kvhost::LibPartFile& macro);
+// Expects the collection macro `macro` of `library` to offer `expected` in all three.
+void ExpectMembers(const FixtureLibrary& library, const std::string& macro, const std::vector<std::string>& expected);
 
 } // namespace e2e

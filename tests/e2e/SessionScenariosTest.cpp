@@ -17,9 +17,9 @@
 
 namespace {
 
+using e2e::ExpectMembers;
 using e2e::FixtureLibrary;
 using e2e::KorvanResult;
-using e2e::Members;
 using e2e::Snapshot;
 using Names = std::vector<std::string>;
 
@@ -88,14 +88,6 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(library.PathOf(kvhost::LibraryLocks::kFileName)))
             << "the session's lock outlives it";
         return result;
-    }
-
-    void ExpectMembers(const FixtureLibrary& library, const std::string& macro, const Names& expected)
-    {
-        const e2e::MacroMembers members = Members(library.Part(macro));
-        EXPECT_EQ(members.valueList, expected) << macro << ": value list";
-        EXPECT_EQ(members.calls2D, expected) << macro << ": 2D calls";
-        EXPECT_EQ(members.calls3D, expected) << macro << ": 3D calls";
     }
 };
 

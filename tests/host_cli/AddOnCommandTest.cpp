@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "AddOnTestSupport.h"
+#include "TempFolder.h"
 #include "cli/Commands.h"
-#include "TemporaryFolder.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST(AddOnCommand, ResourcesPrintsTheTableOfTheAddOn)
 
 TEST(AddOnCommand, ExportShowsTheVersionBlockAndTheFilesWritten)
 {
-    const std::string folder = kvtest::NewTemporaryFolder("host_addon_command_export-") + "/export";
+    const TempFolder dir;
+    const std::string folder = dir / "export";
     const Outcome run = Addon({"export", kModuleFile, folder});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -75,8 +76,8 @@ TEST(AddOnCommand, HelpIsShownForEachCommand)
 
 TEST(AddOnCommand, ErrorsNameTheFileAndTheProblem)
 {
-    const std::string folder = kvtest::NewTemporaryFolder("host_addon_errors-");
-    ASSERT_NE(folder, "");
+    const TempFolder dir;
+    const std::string& folder = dir.path();
     const std::string missing = folder + "/no_such.kvx";
     const std::string text = folder + "/text.kvx";
     std::ofstream(text) << "not a module\n";

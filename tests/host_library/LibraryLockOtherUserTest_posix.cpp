@@ -4,11 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "ChildAsUser.h"
 #include "TestLibrary.h"
 #include "kvhost/library/LibraryLock.h"
 
@@ -24,32 +24,17 @@ enum class OtherSession { Refused, Taken, Unheld, NoOtherUser };
 
 OtherSession TakeAsOtherUser(const std::string& folder, std::string* refusal)
 {
-    int report[2];
-    if (::pipe(report) != 0)
-        return OtherSession::NoOtherUser;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
-            ::_exit(int(OtherSession::NoOtherUser));
-        std::string why;
+    const kvtest::UserRun run = kvtest::RunAsUser(kOtherUser, kOtherUser, [&](std::string* why) {
         std::vector<std::string> notes, unheld;
         LibraryLocks locks;
-        const bool taken = locks.Take({folder}, &why, &notes, &unheld);
+        const bool taken = locks.Take({folder}, why, &notes, &unheld);
         locks.Release();
-        if (!taken && ::write(report[1], why.data(), why.size()) != ssize_t(why.size()))
-            ::_exit(int(OtherSession::NoOtherUser));
-        ::_exit(int(!taken ? OtherSession::Refused : unheld.empty() ? OtherSession::Taken : OtherSession::Unheld));
-    }
-    ::close(report[1]);
-    char text[512];
-    for (ssize_t n; child > 0 && (n = ::read(report[0], text, sizeof text)) > 0;)
-        refusal->append(text, size_t(n));
-    ::close(report[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return OtherSession::NoOtherUser;
-    return OtherSession(WEXITSTATUS(status));
+        if (taken)
+            why->clear();
+        return int(!taken ? OtherSession::Refused : unheld.empty() ? OtherSession::Taken : OtherSession::Unheld);
+    });
+    refusal->append(run.text);
+    return run.ran ? OtherSession(run.code) : OtherSession::NoOtherUser;
 }
 
 class LibraryLockOtherUserTest : public testing::Test {

@@ -153,13 +153,16 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentCannotBeTakenIn)
         std::function<std::string(kvtest::TestLibrary& library, kvtest::TestLibrary& share, std::string* skip)> make;
         std::string why;
         std::function<void(kvtest::TestLibrary& library, kvtest::TestLibrary& share)> mend;
+        // The session takes `share` in as a library folder of its own.
+        bool shareIsALibraryFolder = false;
     };
     const std::string renamed = "has a name the library cannot hold; rename it";
     const Case cases[] = {
         {"an empty library folder",
          [](kvtest::TestLibrary&, kvtest::TestLibrary& share, std::string*) { return share.Folder(); },
          "holds no part file",
-         [](kvtest::TestLibrary&, kvtest::TestLibrary& share) { share.Add(kvtest::PartSpec("Tisch.qbm")); }},
+         [](kvtest::TestLibrary&, kvtest::TestLibrary& share) { share.Add(kvtest::PartSpec("Tisch.qbm")); },
+         true},
         {"a half-copied part file",
          [&](kvtest::TestLibrary& library, kvtest::TestLibrary&, std::string*) {
              const std::string path = library.PathOf(eiche);
@@ -248,7 +251,7 @@ TEST(SessionReadWholeTest, NoPartIsWrittenWhileAComponentCannotBeTakenIn)
         const std::string macro = library.PathOf("Regale/Regale-Sammlung.qbm");
         const std::string macroBefore = kvtest::FileContents(macro);
         kvhost::RunOptions options = OptionsFor(library);
-        if (std::string(c.label) == "an empty library folder")
+        if (c.shareIsALibraryFolder)
             options.libraries.push_back(share.Folder());
         const std::string notWhole = "the library was not read whole ('" + named + "' " + c.why + ")";
         std::ostringstream out, err;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildAsUser.h"
 #include "TempFolder.h"
 #include "kvhost/part/LibPartFile.h"
 #include "kvhost/system/FileSystem.h"
@@ -104,32 +104,14 @@ TEST_F(AtomicWriteKeeps, TheFileAsItIsWhenTheUserRewritingItCannotKeepItsOwner)
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the user may make the temporary file
     const Attributes attributes = ExtendedAttributes(path);
 
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::setgid(1003) != 0 || ::setuid(1003) != 0)
-            ::_exit(2);
-        std::string error;
-        const bool written = WriteFileAtomically(path, {4, 5}, &error);
-        (void)!::write(pipeEnds[1], error.data(), error.size());
-        ::_exit(written ? 1 : 0);
-    }
-    ::close(pipeEnds[1]);
-    std::string error;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        error.append(buffer, size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 2) << "the test cannot become user 1003";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was replaced";
-    EXPECT_NE(error.find("cannot keep its owner and group 1001:1500"), std::string::npos) << error;
+    const kvtest::UserRun run = kvtest::RunAsUser(1003, 1003, [&](std::string* error) {
+        return WriteFileAtomically(path, {4, 5}, error) ? 1 : 0;
+    });
+    ASSERT_TRUE(run.ran) << run.fault;
+    EXPECT_EQ(run.code, 0) << "the file was replaced";
+    EXPECT_NE(run.text.find("cannot keep its owner and group 1001:1500"), std::string::npos) << run.text;
 
+    std::string error;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes, &error)) << error;
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));

@@ -17,7 +17,6 @@ AddOnRun::AddOnRun(const std::string& libraryFolder, const std::string& planPath
 {
     if (gRunning != nullptr)
         throw std::logic_error("one add-on run at a time");
-    kvtest::NeedAddOnResources();
     kvtest::LoadLibraryFolder(host_, libraryFolder);
     kvtest::AddTemplate(host_);
     std::string error;

@@ -21,13 +21,14 @@ kvsdk::ExportedEntryRecord EntryPoints()
     return record;
 }
 
-} // namespace
-
+// The add-on's resources, registered as the module's load does.
 void NeedAddOnResources()
 {
     if (!RegisterAddOnResources())
         throw std::runtime_error("the add-on's resources cannot be registered");
 }
+
+} // namespace
 
 void LoadLibraryFolder(kvhost::Host& host, const std::string& folder)
 {

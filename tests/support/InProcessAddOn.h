@@ -31,10 +31,6 @@
 
 namespace kvtest {
 
-// The add-on's resources, registered as the module's load does; throws
-// std::runtime_error when they cannot be.
-void NeedAddOnResources();
-
 // Loads the library folder into `host`; throws std::runtime_error naming the first
 // file the host refused.
 void LoadLibraryFolder(kvhost::Host& host, const std::string& folder);
