@@ -13,8 +13,6 @@ namespace kvhost {
 
 namespace {
 
-constexpr char kCannotBeRead[] = "cannot be read";
-
 std::string Unreadable(const Path& folder, const std::string& reason)
 {
     return PrintableName(IO::Utf8FromPath(folder)) + ": the folder cannot be read (" + reason + ")";

@@ -153,7 +153,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         // whether the file cannot be read or is damaged (half copied, say).
         if (!part.ReadFile(path, &error, &unread)) {
             problems->push_back(error);
-            unread_.push_back({path, unread ? "cannot be read" : "cannot be taken in; copy it again whole, or remove it"});
+            unread_.push_back({path, unread ? kCannotBeRead : "cannot be taken in; copy it again whole, or remove it"});
             continue;
         }
         loaded->push_back(Put(std::move(part)));

@@ -15,6 +15,8 @@ struct UnreadPath {
 
 // Why a file or folder is missed whose name the library cannot hold (FileNames.h).
 inline constexpr char kNameNotHeld[] = "has a name the library cannot hold; rename it";
+// Why a file or folder is missed that the load could not read.
+inline constexpr char kCannotBeRead[] = "cannot be read";
 
 // What is wrong with `folder` as a library folder: "no such folder", "not a folder",
 // "the folder cannot be read (<reason>)", ...; empty when it is a folder that can be read.
