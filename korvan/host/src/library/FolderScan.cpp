@@ -37,7 +37,8 @@ std::string FolderFault(const std::string& folder)
 
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems, std::vector<UnreadPath>* unread,
-                   std::vector<std::string>* folderLinks, std::vector<std::string>* leftovers)
+                   std::vector<std::string>* folderLinks, std::vector<std::string>* leftovers,
+                   std::vector<bool>* links)
 {
     std::vector<UnreadPath> unreadHere;
     if (unread == nullptr)
@@ -51,7 +52,12 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
         unread->push_back({folder, kCannotBeRead});
         return false;
     }
-    std::vector<std::pair<std::string, std::string>> found;  // relative path, path
+    struct Found {
+        std::string relative, path;
+        bool link;
+        bool operator<(const Found& other) const { return relative < other.relative; }  // compares bytes
+    };
+    std::vector<Found> found;
     // Each folder is read on its own, so that one that cannot be read is reported and
     // its neighbours are still read. Links to folders are not followed: a link back up
     // would never end, and one to another place would load parts of a folder that no
@@ -90,16 +96,19 @@ bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                 leftovers->push_back(IO::Utf8FromPath(entry.path));
             if (FoldCase(IO::Utf8FromPath(entry.path.extension())) != ".qbm")
                 continue;
-            found.emplace_back(IO::Utf8FromPath(entry.path.lexically_relative(root)), IO::Utf8FromPath(entry.path));
+            found.push_back({IO::Utf8FromPath(entry.path.lexically_relative(root)), IO::Utf8FromPath(entry.path), link});
         }
         if (!listed) {
             problems->push_back(Unreadable(current, reason));
             unread->push_back({IO::Utf8FromPath(current), kCannotBeRead});
         }
     }
-    std::sort(found.begin(), found.end());  // std::string compares bytes
-    for (auto& [relative, path] : found)
-        paths->push_back(std::move(path));
+    std::sort(found.begin(), found.end());
+    for (Found& file : found) {
+        paths->push_back(std::move(file.path));
+        if (links != nullptr)
+            links->push_back(file.link);
+    }
     return true;
 }
 

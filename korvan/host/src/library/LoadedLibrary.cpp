@@ -121,9 +121,11 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
                                std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
     std::vector<std::string> paths, folderLinks, leftovers;
+    std::vector<bool> links;
     // A library folder without a single part file is most likely a share that is not
     // mounted: a refresh would take every call of its components out of the macros.
-    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks, removesLeftovers_ ? &leftovers : nullptr) &&
+    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks, removesLeftovers_ ? &leftovers : nullptr,
+                      &links) &&
         paths.empty()) {
         problems->push_back(PrintableName(folder) + ": the library folder holds no part file");
         unread_.push_back({folder, "holds no part file"});
@@ -135,9 +137,10 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
     for (const std::string& leftover : leftovers)
         RemoveEntry(IO::PathFromUtf8(leftover));
     TellLoadProgress(0, paths.size());
-    for (const std::string& path : paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         TellLoadProgress(1, 0);
-        if (!parts->Admits(folder, path, problems, &unread_))
+        if (!parts->Admits(folder, path, links[i], problems, &unread_))
             continue;
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.

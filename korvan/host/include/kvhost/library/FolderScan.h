@@ -34,8 +34,11 @@ std::string FolderFault(const std::string& folder);
 // Temporary files that an interrupted write left beside a part file are listed in
 // `leftovers` when it is given; removing them is the caller's, since only a session
 // that may write the folder may.
+// `links`, where given, tells beside `paths` which of them are links to a part file, as
+// the listing found them.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems, std::vector<UnreadPath>* unread = nullptr,
-                   std::vector<std::string>* folderLinks = nullptr, std::vector<std::string>* leftovers = nullptr);
+                   std::vector<std::string>* folderLinks = nullptr, std::vector<std::string>* leftovers = nullptr,
+                   std::vector<bool>* links = nullptr);
 
 } // namespace kvhost
