@@ -11,6 +11,7 @@
 #include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
+#include "library/KnownFolders.h"
 #include "library/OnePartPerFile.h"
 
 namespace kvhost {
@@ -223,10 +224,11 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
 {
     std::vector<std::string> added;
     loadRead_ = loadFound_ = 0;
+    KnownFolders known(folders_);
     for (const std::string& folder : folders) {
         // A folder given again, also by another path or through a link, holds the same
         // files: it loads once.
-        if (const std::string same = LibraryPlaces(folders_).SameFolderAs(folder); !same.empty()) {
+        if (const std::string same = known.AddUnlessKnown(folder); !same.empty()) {
             if (notes)
                 notes->push_back(PrintableName(folder) + ": the same folder as " + PrintableName(same) + ", loaded once");
             continue;
