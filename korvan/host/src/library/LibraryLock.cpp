@@ -38,11 +38,15 @@ std::string InUse(const std::string& what, const std::string& holder, const std:
 // elsewhere is the same folder), by path where it does not.
 class Folders {
 public:
-    void Add(const Path& real)
+    // False when `real` is a folder held already.
+    bool AddIfNew(const Path& real)
     {
         Entry entry{real, {}, false};
         entry.identified = lock::IdentityOf(real, &entry.id);
+        if (Holds(real, entry.identified ? &entry.id : nullptr))
+            return false;
         entries_.push_back(entry);
+        return true;
     }
     bool Holds(const Path& real) const
     {
@@ -146,9 +150,8 @@ bool LibraryLocks::Take(const std::vector<std::string>& folders, std::string* re
         const Path real = RealFolder(folder);
         // A folder given again, by any path (a link, a bind mount, a letter case the
         // file system folds), is locked once, as it loads once.
-        if (own.Holds(real))
+        if (!own.AddIfNew(real))
             continue;
-        own.Add(real);
         taken.push_back(real);
         named.push_back(folder);
         const std::string path = LockFileIn(real);

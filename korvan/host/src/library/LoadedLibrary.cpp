@@ -11,6 +11,7 @@
 #include "kvhost/system/Folders.h"
 #include "kvplatform/IO.h"
 #include "kvplatform/Texts.h"
+#include "library/KnownFolders.h"
 #include "library/OnePartPerFile.h"
 
 namespace kvhost {
@@ -121,9 +122,11 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
                                std::vector<std::string>* problems, std::vector<std::string>* notes)
 {
     std::vector<std::string> paths, folderLinks, leftovers;
+    std::vector<bool> links;
     // A library folder without a single part file is most likely a share that is not
     // mounted: a refresh would take every call of its components out of the macros.
-    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks, removesLeftovers_ ? &leftovers : nullptr) &&
+    if (FindPartFiles(folder, &paths, problems, &unread_, &folderLinks, removesLeftovers_ ? &leftovers : nullptr,
+                      &links) &&
         paths.empty()) {
         problems->push_back(PrintableName(folder) + ": the library folder holds no part file");
         unread_.push_back({folder, "holds no part file"});
@@ -135,9 +138,10 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
     for (const std::string& leftover : leftovers)
         RemoveEntry(IO::PathFromUtf8(leftover));
     TellLoadProgress(0, paths.size());
-    for (const std::string& path : paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         TellLoadProgress(1, 0);
-        if (!parts->Admits(folder, path, problems, &unread_))
+        if (!parts->Admits(folder, path, links[i], problems, &unread_))
             continue;
         LibraryPart part;
         // A name the library cannot hold would be shown and called under another one.
@@ -153,7 +157,7 @@ void LoadedLibrary::LoadFolder(const std::string& folder, OnePartPerFile* parts,
         // whether the file cannot be read or is damaged (half copied, say).
         if (!part.ReadFile(path, &error, &unread)) {
             problems->push_back(error);
-            unread_.push_back({path, unread ? "cannot be read" : "cannot be taken in; copy it again whole, or remove it"});
+            unread_.push_back({path, unread ? kCannotBeRead : "cannot be taken in; copy it again whole, or remove it"});
             continue;
         }
         loaded->push_back(Put(std::move(part)));
@@ -220,10 +224,11 @@ void LoadedLibrary::LoadFolders(const std::vector<std::string>& folders, std::ve
 {
     std::vector<std::string> added;
     loadRead_ = loadFound_ = 0;
+    KnownFolders known(folders_);
     for (const std::string& folder : folders) {
         // A folder given again, also by another path or through a link, holds the same
         // files: it loads once.
-        if (const std::string same = LibraryPlaces(folders_).SameFolderAs(folder); !same.empty()) {
+        if (const std::string same = known.AddUnlessKnown(folder); !same.empty()) {
             if (notes)
                 notes->push_back(PrintableName(folder) + ": the same folder as " + PrintableName(same) + ", loaded once");
             continue;

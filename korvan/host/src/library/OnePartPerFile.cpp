@@ -12,13 +12,11 @@ OnePartPerFile::OnePartPerFile(const std::vector<std::string>& folders, std::vec
 {
 }
 
-bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
-                            std::vector<UnreadPath>* unread)
+bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, bool link,
+                            std::vector<std::string>* problems, std::vector<UnreadPath>* unread)
 {
     if (!InHeldFolder(folder, path, problems, unread))
         return false;
-    const Path systemPath = IO::PathFromUtf8(path);
-    const bool link = KindOfEntry(systemPath) == EntryKind::Link;
     if (!link && !overlap_)
         return true;
     const auto note = [&](const std::string& text) {
@@ -31,7 +29,7 @@ bool OnePartPerFile::Admits(const std::string& folder, const std::string& path, 
     if (own != NormalPartPath(path))
         return note((link ? ": a link to " : ": the same file as ") + PrintableName(own) +
                     "; the part loads once, under that path");
-    const Path real = RealLocation(systemPath);
+    const Path real = RealLocation(IO::PathFromUtf8(path));
     const auto first = firstLink_.emplace(real.empty() ? path : IO::Utf8FromPath(real), path);
     if (!first.second)
         return note(": the same file as " + PrintableName(first.first->second) +

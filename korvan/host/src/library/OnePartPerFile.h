@@ -18,8 +18,8 @@ public:
     // For one load of the library folders `folders`; `notes` may be null.
     OnePartPerFile(const std::vector<std::string>& folders, std::vector<std::string>* notes);
 
-    // Whether the file at `path`, found under the library folder `folder`, loads as a
-    // part. A file reached again is passed over with a note: a link to a file of the
+    // Whether the file at `path`, found under the library folder `folder` (`link`: as
+    // a link, FindPartFiles tells), loads as a part. A file reached again is passed over with a note: a link to a file of the
     // library, or a second library folder's path to it, because the file loads under
     // its own path, where the scan finds it (the path a write through the link lands
     // at); a further link to a file that only links reach, because it loads under the
@@ -27,7 +27,7 @@ public:
     // one that carries the identity of the other name's part (LoadedLibrary notes the
     // two). A file in a folder whose name the library cannot hold is refused, the
     // folder named once in `problems` and in `unread`: its components are missed.
-    bool Admits(const std::string& folder, const std::string& path, std::vector<std::string>* problems,
+    bool Admits(const std::string& folder, const std::string& path, bool link, std::vector<std::string>* problems,
                 std::vector<UnreadPath>* unread);
 
     const LibraryPlaces& Places() const { return places_; }

@@ -4,8 +4,8 @@
 
 #include "kvhost/library/LibraryPart.h"
 #include "kvhost/system/Folders.h"
-#include "kvhost/system/FolderIdentity.h"
 #include "kvplatform/IO.h"
+#include "library/KnownFolders.h"
 
 namespace kvhost {
 
@@ -47,22 +47,13 @@ LibraryPlaces::LibraryPlaces(const std::vector<std::string>& folders)
         folders_.push_back(Folder{folder, RealOrNormal(AbsolutePath(IO::PathFromUtf8(folder)))});
 }
 
-std::string LibraryPlaces::SameFolderAs(const std::string& folder) const
-{
-    lock::FolderId id;
-    if (!lock::IdentityOf(IO::PathFromUtf8(folder), &id))
-        return std::string();
-    // The same identity as the lock gives a folder, so that the two never disagree.
-    for (const Folder& known : folders_)
-        if (lock::FolderId knownId; lock::IdentityOf(IO::PathFromUtf8(known.given), &knownId) && knownId == id)
-            return known.given;
-    return std::string();
-}
-
 bool LibraryPlaces::HoldsFolder(const Path& real) const
 {
+    KnownFolders known;
+    for (const Folder& folder : folders_)
+        known.AddUnlessKnown(folder.given);
     for (Path step = real; !step.empty(); step = step.parent_path()) {
-        if (!SameFolderAs(IO::Utf8FromPath(step)).empty())
+        if (!known.SameFolderAs(IO::Utf8FromPath(step)).empty())
             return true;
         if (step == step.parent_path())
             break;

@@ -32,7 +32,7 @@ int32_t FindForRecord(const LoadedLibrary& library, const LibPartRecord& record)
     }
     if (!unIDText.empty()) {
         UnID id;
-        return ParseUnIDText(unIDText, &id) ? library.FindByUnID(id, std::max(record.index, 1)) : 0;
+        return ParseUnIDText(unIDText, &id) ? library.FindByUnID(id, record.index) : 0;
     }
     std::string fileName = FieldText(record.fileName);
     return fileName.empty() ? 0 : library.FindByFileName(fileName);

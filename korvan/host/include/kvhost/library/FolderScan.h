@@ -15,6 +15,8 @@ struct UnreadPath {
 
 // Why a file or folder is missed whose name the library cannot hold (FileNames.h).
 inline constexpr char kNameNotHeld[] = "has a name the library cannot hold; rename it";
+// Why a file or folder is missed that the load could not read.
+inline constexpr char kCannotBeRead[] = "cannot be read";
 
 // What is wrong with `folder` as a library folder: "no such folder", "not a folder",
 // "the folder cannot be read (<reason>)", ...; empty when it is a folder that can be read.
@@ -32,8 +34,11 @@ std::string FolderFault(const std::string& folder);
 // Temporary files that an interrupted write left beside a part file are listed in
 // `leftovers` when it is given; removing them is the caller's, since only a session
 // that may write the folder may.
+// `links`, where given, tells beside `paths` which of them are links to a part file, as
+// the listing found them.
 bool FindPartFiles(const std::string& folder, std::vector<std::string>* paths,
                    std::vector<std::string>* problems, std::vector<UnreadPath>* unread = nullptr,
-                   std::vector<std::string>* folderLinks = nullptr, std::vector<std::string>* leftovers = nullptr);
+                   std::vector<std::string>* folderLinks = nullptr, std::vector<std::string>* leftovers = nullptr,
+                   std::vector<bool>* links = nullptr);
 
 } // namespace kvhost

@@ -22,12 +22,8 @@ class LibraryPlaces {
 public:
     explicit LibraryPlaces(const std::vector<std::string>& folders);
 
-    // The library folder that is the folder `folder`, as it was given; empty when there
-    // is none. Folders are told apart by what they are (device and file number, on
-    // Windows volume and file id), not by their paths, which a bind mount or a letter
-    // case that the file system folds hides.
-    std::string SameFolderAs(const std::string& folder) const;
-    // Whether the folder at `real` is a library folder or lies inside one.
+    // Whether the folder at `real` is a library folder or lies inside one, the folders
+    // told apart by what they are (KnownFolders).
     bool HoldsFolder(const Path& real) const;
     // Whether one library folder lies inside another: files may then be reached twice.
     bool Overlap() const;
