@@ -1,4 +1,5 @@
 // Whole-file reads and crash-safe writes: the parts both targets share.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -9,6 +10,7 @@
 #include "kvplatform/IO.h"
 #include "system/FileSystemShared.h"
 #include "system/Process.h"
+#include "system/SystemError.h"
 
 namespace kvhost {
 
@@ -76,6 +78,36 @@ void SetWriteFaultHook(std::function<int(const std::string& path)> hook)
 void SetFolderFlushFaultHook(std::function<int(const std::string& path)> hook)
 {
     FolderFlushFaultHook() = std::move(hook);
+}
+
+bool ReadOpenFile(const std::string& path, uint64_t fileSize, uint64_t limit, const ReadOnTo& readOn,
+                  const ReadSome& readSome, std::vector<uint8_t>* bytes, std::string* error)
+{
+    std::vector<uint8_t> read;
+    const auto readUpTo = [&](uint64_t to) {
+        read.reserve(size_t(std::min(fileSize, to)));
+        uint8_t buffer[65536];
+        while (read.size() < to) {
+            const int64_t n = readSome(buffer, size_t(std::min<uint64_t>(sizeof buffer, to - read.size())));
+            if (n < 0) {
+                *error = FileFault(path, "cannot read");
+                return false;
+            }
+            if (n == 0)
+                break;
+            read.insert(read.end(), buffer, buffer + n);
+        }
+        return true;
+    };
+    if (!readUpTo(limit))
+        return false;
+    if (readOn) {
+        const uint64_t to = readOn(read, fileSize);
+        if (to > read.size() && !readUpTo(to))
+            return false;
+    }
+    *bytes = std::move(read);
+    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)

@@ -208,33 +208,13 @@ bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>
     const uint64_t fileSize = uint64_t(info.st_size);
     if (size)
         *size = fileSize;
-    std::vector<uint8_t> read;
-    const auto readUpTo = [&](uint64_t to) {
-        read.reserve(size_t(std::min(fileSize, to)));
-        uint8_t buffer[65536];
-        while (read.size() < to) {
-            const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, to - read.size())));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                *error = FileFault(path, "cannot read");
-                return false;
-            }
-            if (n == 0)
-                break;
-            read.insert(read.end(), buffer, buffer + n);
+    return ReadOpenFile(path, fileSize, limit, readOn, [fd](uint8_t* buffer, size_t count) -> int64_t {
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, count);
+            if (n >= 0 || errno != EINTR)
+                return n;
         }
-        return true;
-    };
-    if (!readUpTo(limit))
-        return false;
-    if (readOn) {
-        const uint64_t to = readOn(read, fileSize);
-        if (to > read.size() && !readUpTo(to))
-            return false;
-    }
-    *bytes = std::move(read);
-    return true;
+    }, bytes, error);
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)

@@ -181,31 +181,10 @@ bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>
     const uint64_t fileSize = uint64_t(length.QuadPart);
     if (size)
         *size = fileSize;
-    std::vector<uint8_t> read;
-    const auto readUpTo = [&](uint64_t to) {
-        read.reserve(size_t(std::min(fileSize, to)));
-        uint8_t buffer[65536];
-        while (read.size() < to) {
-            DWORD n = 0;
-            if (!ReadFile(file, buffer, DWORD(std::min<uint64_t>(sizeof buffer, to - read.size())), &n, nullptr)) {
-                *error = FileFault(path, "cannot read");
-                return false;
-            }
-            if (n == 0)
-                break;
-            read.insert(read.end(), buffer, buffer + n);
-        }
-        return true;
-    };
-    if (!readUpTo(limit))
-        return false;
-    if (readOn) {
-        const uint64_t to = readOn(read, fileSize);
-        if (to > read.size() && !readUpTo(to))
-            return false;
-    }
-    *bytes = std::move(read);
-    return true;
+    return ReadOpenFile(path, fileSize, limit, readOn, [file](uint8_t* buffer, size_t count) -> int64_t {
+        DWORD n = 0;
+        return ReadFile(file, buffer, DWORD(count), &n, nullptr) ? int64_t(n) : -1;
+    }, bytes, error);
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
